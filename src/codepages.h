@@ -1,0 +1,56 @@
+// Code page tables.
+//
+// A table ("lookuptable") is 128 unsigned 16-bit Unicode code points:
+// entry i holds the code point of code page byte 128 + i, so byte 0x80 is
+// entry 0 and byte 0xFF entry 127. Bytes 0x00..0x7F are ASCII in every code
+// page and are never stored. Two rules hold in every table:
+//   - U+003F ("?") marks a byte that a Windows code page leaves undefined;
+//     it is the only value below U+0080 a table holds;
+//   - no code point at or above U+0080 appears twice, so a search for one
+//     finds at most one byte.
+//
+// Only code page 437 is held whole (defaultTable). Every other table is a
+// derivation step: an optional base code page, built first, then a short
+// list of (byte, code point) writes over it.
+#ifndef VARURORU_CODEPAGES_H
+#define VARURORU_CODEPAGES_H
+
+#include <cstdint>
+
+constexpr int tableSize = 128;
+constexpr int firstTableByte = 0x80;
+
+// The upper half of code page 437. main copies it into its lookuptable at
+// the start of every run; loadlookuptable expects to find it there.
+extern const std::uint16_t defaultTable[tableSize];
+
+// Compares two NUL-terminated strings byte by byte, terminator included,
+// case-sensitively. Returns 0 when they are equal and -1 otherwise; it does
+// not order them.
+int stringsEqual(const char* a, const char* b);
+
+// Rewrites the table, which must hold defaultTable on entry, into the code
+// page named by encid ("437", "775", ..., "kam", "maz", matched exactly).
+// Returns 0 on success; -1 for a word that is not a known encid, in which
+// case no entry has been written.
+int loadlookuptable(const char* encid, std::uint16_t* lookuptable);
+
+// One derivation write: lookuptable[byte - 0x80] = codepoint.
+struct TableWrite {
+    std::uint8_t byte;
+    std::uint16_t codepoint;
+};
+
+// One row of the registry: the encid word, the encid it is built on (or
+// nullptr for a step over the default table) and its writes.
+struct CodePage {
+    const char* encid;
+    const char* base;
+    const TableWrite* writes;
+    int writeCount;
+};
+
+constexpr int codePageCount = 12;
+extern const CodePage registry[codePageCount];
+
+#endif
