@@ -1,0 +1,228 @@
+// The UTF-8 reader and writer, the table search and the escape recogniser,
+// on byte arrays.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "oracle.h"
+#include "varuroru.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+std::vector<long> tokensOf(const std::string& bytes)
+{
+    ByteSource source = sourceOverBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    std::vector<long> tokens;
+    for (long token; (token = readUnicodeToken(source)) != -1;) tokens.push_back(token);
+    // The end stays the end when asked again.
+    EXPECT_EQ(readUnicodeToken(source), -1);
+    return tokens;
+}
+
+TEST(ReadUnicodeToken, DecodesByFixedRules)
+{
+    struct Case {
+        std::string bytes;
+        std::vector<long> tokens;
+        const char* why;
+    } cases[] = {
+        {"", {}, "empty input"},
+        {"A\x7F\n"s, {0x41, 0x7F, 0x0A}, "ASCII"},
+        {"\0"s, {0}, "NUL is a character"},
+        {"\xC3\xA9", {0xE9}, "two bytes"},
+        {"\xE2\x82\xAC", {0x20AC}, "three bytes"},
+        {"\xF0\x9F\x98\x80", {0x1F600}, "four bytes"},
+        {"\xF7\xBF\xBF\xBF", {0x1FFFFF}, "the largest value, beyond U+10FFFF"},
+        {"\xF4\x90\x80\x80", {0x110000}, "beyond U+10FFFF"},
+        {"\xEF\xBB\xBF", {0xFEFF}, "a byte order mark is read like any character"},
+        {"\xC0\x80", {0}, "overlong NUL"},
+        {"\xC1\xBF", {0x7F}, "overlong 7F"},
+        {"\xE0\x80\x8A", {0x0A}, "overlong LF"},
+        {"\xED\xA0\x80", {0xD800}, "surrogate"},
+        {"\x80", {'?'}, "continuation byte where a sequence starts"},
+        {"\xBF\xF8\xFF", {'?', '?', '?'}, "bytes that start no sequence, one ? each"},
+        {"\xC3\xA9\xA9", {0xE9, '?'}, "a stray continuation after a sequence"},
+        {"\xC3\x41", {0xC1}, "an ASCII byte taken blind as continuation"},
+        {"\xC3\xC3\xA9", {0xC3, '?'}, "a lead byte taken blind as continuation"},
+        {"\xC3", {0xFF}, "end after a two-byte lead: six one bits"},
+        {"\xE2", {0x2FFF}, "end after a three-byte lead"},
+        {"\xE2\x82", {0x20BF}, "end inside a three-byte sequence"},
+        {"\xF0", {0x3FFFF}, "end after a four-byte lead: eighteen one bits"},
+        {"\xF7", {0x1FFFFF}, "end after F7"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tokensOf(c.bytes), c.tokens) << c.why << ": " << hex(c.bytes);
+}
+
+TEST(UnicodeToCodepage, MapsSearchesDropsAndEscapes)
+{
+    Table t437 = loadTable("437");
+    Table t1252 = loadTable("1252");
+    EXPECT_EQ(unicodeToCodepage(0x00, t437.data()), 0x00);
+    EXPECT_EQ(unicodeToCodepage(0x7F, t437.data()), 0x7F);
+    EXPECT_EQ(unicodeToCodepage('?', t1252.data()), '?') << "ASCII is never looked up";
+    EXPECT_EQ(unicodeToCodepage(0xC7, t437.data()), 0x80) << "first entry";
+    EXPECT_EQ(unicodeToCodepage(0xA0, t437.data()), 0xFF) << "last entry";
+    EXPECT_EQ(unicodeToCodepage(0xE9, t437.data()), 0x82);
+    EXPECT_EQ(unicodeToCodepage(0x80, t437.data()), writeEscape);
+    EXPECT_EQ(unicodeToCodepage(0x20AC, t437.data()), writeEscape);
+    EXPECT_EQ(unicodeToCodepage(0x20AC, t1252.data()), 0x80);
+    EXPECT_EQ(unicodeToCodepage(0xFEFF, t437.data()), writeNothing);
+    EXPECT_EQ(unicodeToCodepage(0xFFFE, t437.data()), writeEscape);
+    EXPECT_EQ(unicodeToCodepage(0x1FEFF, t437.data()), writeEscape) << "only U+FEFF itself is dropped";
+    EXPECT_EQ(unicodeToCodepage(0x100E9, t437.data()), writeEscape) << "entries are not truncated values";
+    EXPECT_EQ(unicodeToCodepage(0x1FFFFF, t437.data()), writeEscape);
+}
+
+TEST(UnicodeToCodepage, LowestIndexWinsAndAByteOrderMarkInTheTableMaps)
+{
+    Table table{};
+    table.fill(0x0100);
+    table[5] = 0xFEFF;
+    table[9] = 0xFEFF;
+    EXPECT_EQ(unicodeToCodepage(0x0100, table.data()), 0x80);
+    EXPECT_EQ(unicodeToCodepage(0xFEFF, table.data()), 0x85);
+}
+
+TEST(UnicodeToCodepage, FindsEveryEntryOfEveryTable)
+{
+    for (const std::string& encid : encids) {
+        Table table = loadTable(encid);
+        for (int i = 0; i < 128; ++i)
+            if (table[i] >= 0x80) {
+                EXPECT_EQ(unicodeToCodepage(table[i], table.data()), 128 + i) << encid;
+            }
+    }
+}
+
+TEST(OutputUnicodeToken, EveryCodePointAsUtf8)
+{
+    std::vector<unsigned char> buffer(4);
+    for (std::uint32_t v = 0; v <= 0xFFFF; ++v) {
+        ByteSink sink{nullptr, buffer.data(), buffer.size(), 0, false};
+        outputUnicodeToken(sink, static_cast<std::uint16_t>(v));
+        std::string written(reinterpret_cast<char*>(buffer.data()), sink.length);
+        ASSERT_EQ(written, utf8(v)) << "U+" << std::hex << v;
+    }
+}
+
+TEST(OutputUnicodeToken, Boundaries)
+{
+    struct Case {
+        std::uint16_t codepoint;
+        std::string bytes;
+    } cases[] = {
+        {0x0000, "\0"s},         {0x000D, "\r"},         {0x007F, "\x7F"},         {0x0080, "\xC2\x80"},
+        {0x07FF, "\xDF\xBF"},    {0x0800, "\xE0\xA0\x80"}, {0xD800, "\xED\xA0\x80"}, {0xFEFF, "\xEF\xBB\xBF"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+    };
+    for (const Case& c : cases) {
+        unsigned char buffer[4];
+        ByteSink sink{nullptr, buffer, sizeof buffer, 0, false};
+        outputUnicodeToken(sink, c.codepoint);
+        EXPECT_EQ(hex(std::string(reinterpret_cast<char*>(buffer), sink.length)), hex(c.bytes));
+    }
+}
+
+TEST(EscapeCodepoint, AcceptsExactlyUAndFourHexDigits)
+{
+    auto values = [](const std::string& text) {
+        std::vector<int> v;
+        for (unsigned char c : text) v.push_back(c);
+        return v;
+    };
+    struct Case {
+        std::vector<int> entries;
+        long codepoint;
+    } cases[] = {
+        {values("u00E9"), 0xE9},
+        {values("u00e9"), 0xE9},
+        {values("uFFFF"), 0xFFFF},
+        {values("u0000"), 0},
+        {values("uaBcD"), 0xABCD},
+        {values("U00E9"), -1},
+        {values("u00G9"), -1},
+        {values("u00E"), -1},
+        {values("x00E9"), -1},
+        {{'u', '0', '0', 'E', endOfInput}, -1},
+        {{'u', '0', '0', 'E', 0xB9}, -1},
+        {{'u', '0', '0', 'E', 0x39 + 0x100}, -1},
+        {values("u/:@G"), -1},
+        {values("u`gF@"), -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(escapeCodepoint(c.entries.data(), static_cast<int>(c.entries.size())), c.codepoint);
+}
+
+TEST(HexDigitValue, AllInputValues)
+{
+    for (int v = -1; v < 512; ++v) {
+        int expected = -1;
+        if (v >= '0' && v <= '9') expected = v - '0';
+        if (v >= 'A' && v <= 'F') expected = v - 'A' + 10;
+        if (v >= 'a' && v <= 'f') expected = v - 'a' + 10;
+        EXPECT_EQ(hexDigitValue(v), expected) << v;
+    }
+}
+
+// A stream that hands over its bytes, then fails.
+struct FailingInput {
+    std::string bytes;
+    std::size_t offset;
+};
+
+ssize_t readThenFail(void* cookie, char* buffer, size_t size)
+{
+    auto* input = static_cast<FailingInput*>(cookie);
+    if (input->offset == input->bytes.size()) return -1;
+    size_t count = std::min(size, input->bytes.size() - input->offset);
+    std::memcpy(buffer, input->bytes.data() + input->offset, count);
+    input->offset += count;
+    return static_cast<ssize_t>(count);
+}
+
+TEST(Conversion, AReadErrorEndsTheInputAndIsRecorded)
+{
+    for (bool toUnicode : {false, true}) {
+        FailingInput failing{"caf\xC3\xA9 au lait, twelve bytes and more", 0};
+        if (toUnicode) failing.bytes = "caf\x82 au lait";
+        std::FILE* file = fopencookie(&failing, "rb", cookie_io_functions_t{readThenFail, nullptr, nullptr, nullptr});
+        ASSERT_NE(file, nullptr);
+        setvbuf(file, nullptr, _IONBF, 0);
+        unsigned char inBuffer[4];
+        ByteSource source = sourceOverStream(file, inBuffer, sizeof inBuffer);
+        unsigned char outBuffer[256];
+        ByteSink sink{nullptr, outBuffer, sizeof outBuffer, 0, false};
+        Table table = loadTable("437");
+        if (toUnicode)
+            convertToUnicode(source, table.data(), sink);
+        else
+            convertToCodepage(source, table.data(), sink);
+        EXPECT_TRUE(source.failed);
+        std::string written(reinterpret_cast<char*>(outBuffer), sink.length);
+        EXPECT_EQ(written, toUnicode ? "caf\xC3\xA9 au lait" : "caf\x82 au lait, twelve bytes and more");
+    }
+}
+
+TEST(Conversion, TheEndOfAFileIsNoReadError)
+{
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fputs("abc\xC3\xA9", file);
+    std::rewind(file);
+    unsigned char inBuffer[2];
+    ByteSource source = sourceOverStream(file, inBuffer, sizeof inBuffer);
+    unsigned char outBuffer[16];
+    ByteSink sink{nullptr, outBuffer, sizeof outBuffer, 0, false};
+    Table table = loadTable("437");
+    convertToCodepage(source, table.data(), sink);
+    EXPECT_FALSE(source.failed);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(outBuffer), sink.length), "abc\x82");
+}
+
+}  // namespace
