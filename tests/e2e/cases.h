@@ -1,0 +1,54 @@
+// The end-to-end cases: one table, run against both programs.
+#ifndef VARURORU_TESTS_E2E_CASES_H
+#define VARURORU_TESTS_E2E_CASES_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+enum Builds : unsigned {
+    onLinux = 1,
+    onDos = 2,
+    onBoth = onLinux | onDos,
+};
+
+// What stands at the dump path {out} before the run.
+enum class Setup {
+    nothing,
+    file,            // a file holding existingContent
+    unreadableFile,  // the same, with no permissions at all
+    danglingLink,    // a symbolic link to a path that does not exist
+    directory,
+};
+
+inline const std::string existingContent = "existing file, keep me\n";
+
+// Argument words may name these files, which the runner puts in place:
+//   {in}   the input file, holding input (or a file named inputName)
+//   {out}  the dump path, prepared as setup says
+//   {dir}  a directory
+struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;  // the Linux program's standard output
+    int exit = 0;
+    // The DOS program's standard output, where it is not what dosOutput()
+    // derives from out.
+    std::optional<std::string> dosOut;
+    unsigned builds = onBoth;
+    std::string err;                   // the Linux program's standard error
+    std::optional<std::string> file;   // what {out} holds after the run
+    Setup setup = Setup::nothing;
+    std::string inputName;             // a name of its own for {in}
+    std::string stdoutPath;            // Linux: standard output goes there (/dev/full)
+};
+
+std::vector<Case> allCases(const std::string& homepage);
+
+// The DOS program's expected standard output: its text stream writes every
+// LF as CR LF; in the reverse conversion it also drops CR and prints no
+// trace lines.
+std::string dosOutput(const Case& c);
+
+#endif

@@ -1,0 +1,204 @@
+// Runs the end-to-end table against one program and compares, byte for
+// byte, its standard output, exit code and dump file (and on Linux its
+// standard error) with what the table expects of that build.
+//
+//   e2e linux <program>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cases.h"
+#include "oracle.h"
+#include "runner.h"
+
+namespace {
+
+std::string readFile(const std::string& path, bool* exists = nullptr)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (exists != nullptr) *exists = static_cast<bool>(in);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    if (!out) throw std::runtime_error("can't write " + path);
+}
+
+bool mentions(const Case& c, const std::string& placeholder)
+{
+    for (const std::string& arg : c.args)
+        if (arg == placeholder) return true;
+    return false;
+}
+
+// Puts the files a case names in place in dir and returns its argument
+// words with the placeholders replaced by the names used.
+std::vector<std::string> prepare(const Case& c, const std::string& dir)
+{
+    std::string inName = c.inputName.empty() ? "in.txt" : c.inputName;
+    if (mentions(c, "{in}")) writeFile(dir + "/" + inName, c.input);
+    if (mentions(c, "{dir}")) mkdir((dir + "/adir").c_str(), 0755);
+    std::string outPath = dir + "/out.bin";
+    switch (c.setup) {
+    case Setup::nothing:
+        break;
+    case Setup::file:
+        writeFile(outPath, existingContent);
+        break;
+    case Setup::unreadableFile:
+        writeFile(outPath, existingContent);
+        chmod(outPath.c_str(), 0);
+        break;
+    case Setup::danglingLink:
+        if (symlink("nowhere.bin", outPath.c_str()) != 0) throw std::runtime_error("can't make a link");
+        break;
+    case Setup::directory:
+        mkdir(outPath.c_str(), 0755);
+        break;
+    }
+    std::vector<std::string> words;
+    for (const std::string& arg : c.args) {
+        if (arg == "{in}")
+            words.push_back(inName);
+        else if (arg == "{out}")
+            words.push_back("out.bin");
+        else if (arg == "{dir}")
+            words.push_back("adir");
+        else
+            words.push_back(arg);
+    }
+    return words;
+}
+
+Outcome runOne(const Case& c, const std::string& program, const std::string& dir)
+{
+    std::vector<std::string> words = prepare(c, dir);
+    pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(120);
+        std::string outPath = c.stdoutPath.empty() ? "stdout" : c.stdoutPath;
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0) _exit(121);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(122);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Outcome outcome;
+    outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.out = c.stdoutPath.empty() ? readFile(dir + "/stdout") : "";
+    outcome.err = readFile(dir + "/stderr");
+    bool exists = false;
+    struct stat status_;
+    if (lstat((dir + "/out.bin").c_str(), &status_) == 0 && S_ISREG(status_.st_mode)) {
+        chmod((dir + "/out.bin").c_str(), 0644);
+        outcome.file = readFile(dir + "/out.bin", &exists);
+    }
+    outcome.linkStillDangles = lstat((dir + "/out.bin").c_str(), &status_) == 0 && S_ISLNK(status_.st_mode) &&
+                               access((dir + "/nowhere.bin").c_str(), F_OK) != 0;
+    return outcome;
+}
+
+}  // namespace
+
+std::vector<Outcome> runOnLinux(const std::vector<Case>& cases, const std::string& program)
+{
+    char base[] = "/tmp/varuroru-e2e-XXXXXX";
+    if (mkdtemp(base) == nullptr) throw std::runtime_error("mkdtemp failed");
+    std::vector<Outcome> outcomes;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::string dir = std::string(base) + "/" + std::to_string(i);
+        mkdir(dir.c_str(), 0755);
+        outcomes.push_back(cases[i].builds & onLinux ? runOne(cases[i], program, dir) : Outcome{});
+    }
+    std::string remove = "rm -rf '" + std::string(base) + "'";
+    if (std::system(remove.c_str()) != 0) std::cerr << "could not remove " << base << "\n";
+    return outcomes;
+}
+
+namespace {
+
+// Compares one outcome with the case; prints what differs.
+bool check(const Case& c, const Outcome& o, Builds build)
+{
+    std::vector<std::string> faults;
+    std::string out = build == onLinux ? c.out : dosOutput(c);
+    if (o.out != out) faults.push_back("standard output\n    got      " + hex(o.out) + "\n    expected " + hex(out));
+    if (o.exit != c.exit)
+        faults.push_back("exit code " + std::to_string(o.exit) + ", expected " + std::to_string(c.exit));
+    if (build == onLinux && o.err != c.err)
+        faults.push_back("standard error\n    got      " + hex(o.err) + "\n    expected " + hex(c.err));
+    if (mentions(c, "{out}")) {
+        if (o.file != c.file)
+            faults.push_back("dump file\n    got      " + (o.file ? hex(*o.file) : "(none)") + "\n    expected " +
+                             (c.file ? hex(*c.file) : "(none)"));
+        if (c.setup == Setup::danglingLink && build == onLinux && !o.linkStillDangles)
+            faults.push_back("the dangling link was followed or removed");
+    }
+    if (faults.empty()) return true;
+    std::cout << "FAIL " << c.name << "\n";
+    for (const std::string& fault : faults) std::cout << "  " << fault << "\n";
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 3) {
+        std::cerr << "usage: e2e linux <program> | e2e dos <VARURORU.COM> <dosbox launcher>\n";
+        return 2;
+    }
+    std::string mode = argv[1];
+    std::vector<Case> cases = allCases(VARURORU_HOMEPAGE);
+    Builds build = mode == "dos" ? onDos : onLinux;
+    std::vector<Outcome> outcomes;
+    if (mode == "linux") {
+        char* program = realpath(argv[2], nullptr);
+        if (program == nullptr) {
+            std::cerr << "no program at " << argv[2] << "\n";
+            return 2;
+        }
+        outcomes = runOnLinux(cases, program);
+        std::free(program);
+    } else {
+        std::cerr << "unknown mode " << mode << "\n";
+        return 2;
+    }
+
+    int passed = 0, failed = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (!(cases[i].builds & build)) continue;
+        if (check(cases[i], outcomes[i], build))
+            ++passed;
+        else
+            ++failed;
+    }
+    std::cout << passed << " cases passed, " << failed << " failed\n";
+    return failed == 0 && passed > 0 ? 0 : 1;
+}

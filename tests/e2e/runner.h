@@ -1,0 +1,23 @@
+// What a run of one case left behind, and the launchers that run the table.
+#ifndef VARURORU_TESTS_E2E_RUNNER_H
+#define VARURORU_TESTS_E2E_RUNNER_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cases.h"
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int exit = -1;
+    std::optional<std::string> file;  // what stands at the dump path, if a file
+    bool linkStillDangles = false;
+};
+
+// Runs every case meant for Linux, each in a directory of its own; the
+// outcome of a case not meant for Linux is left empty.
+std::vector<Outcome> runOnLinux(const std::vector<Case>& cases, const std::string& program);
+
+#endif
