@@ -1,0 +1,46 @@
+// The DOS build's profile: the settings in which the two builds differ.
+//
+// The program is a tiny-model .COM: code, data, BSS and stack share one
+// 64 KB segment, so every buffer here is counted against that segment.
+#ifndef VARURORU_PROFILE_H
+#define VARURORU_PROFILE_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace profile {
+
+// No trace: the trace lines are a debugging aid of the Linux build.
+constexpr bool traceEscapes = false;
+
+// Standard output turns every LF into CR LF; a CR of the input written as
+// well would double the CR of every CR LF line end.
+constexpr bool dropCarriageReturn = true;
+
+// An escape formats the code point as DOS's unsigned int, 16 bits, so a
+// code point above U+FFFF leaves only its low 16 bits. g++ -m16 has a
+// 32-bit int, hence a type of the stated width instead of unsigned int.
+using EscapeValue = std::uint16_t;
+static_assert(sizeof(EscapeValue) * 8 == 16, "escapes hold the low 16 bits");
+
+// A forward-conversion unicodeToken is a long and must hold 21 bits whole.
+static_assert(sizeof(long) == 4, "long is 32 bits, as in a DOS compiler");
+
+// Pointers are 32 bits wide in -m16 code, but every address is an offset
+// into the one segment; a size_t count never needs more than 16 bits.
+static_assert(sizeof(void*) == 4 && sizeof(std::size_t) == 4, "g++ -m16 code model");
+
+// Sizes of the program's own input and output buffers: a few sectors
+// each, which keeps int 21h calls rare without crowding the segment.
+constexpr std::size_t inputBufferSize = 4 * 1024;
+constexpr std::size_t outputBufferSize = 4 * 1024;
+static_assert(inputBufferSize + outputBufferSize <= 16 * 1024, "the buffers leave room in the 64 KB segment");
+
+}  // namespace profile
+
+namespace io {
+// A file or device handle with its mode; defined by the stream layer.
+struct Stream;
+}
+
+#endif
