@@ -1,0 +1,79 @@
+# Installation, the Debian package and the DOS distribution archive.
+#
+#   cmake --install build [--prefix DIR]   (DESTDIR honoured)
+#   cpack --config build/CPackConfig.cmake -G DEB
+#   cmake --build build --target dos-zip   -> build/VARURORU.ZIP
+
+include(GNUInstallDirs)
+
+# The release as the program names itself in its help text, and its date.
+set(VARURORU_RELEASE "${PROJECT_VERSION}r2")
+set(VARURORU_RELEASE_DATE "2026-12-22")
+set(VARURORU_MAINTAINER "the varuroru authors <varuroru@example.org>"
+    CACHE STRING "Maintainer named by the Debian package")
+
+# Installed layout.
+install(TARGETS varuroru RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/varuroru.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+              ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# bash-completion loads the completion of a command on first use from
+# DATADIR/bash-completion/completions/COMMAND, for every DATADIR in
+# XDG_DATA_DIRS.
+install(FILES ${PROJECT_SOURCE_DIR}/completions/varuroru.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME varuroru)
+
+# The Debian package: what cmake --install puts under /usr.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME varuroru)
+set(CPACK_PACKAGE_VERSION "${VARURORU_RELEASE}")
+set(CPACK_PACKAGE_VENDOR "the varuroru authors")
+set(CPACK_PACKAGE_CONTACT "${VARURORU_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "convert text files between UTF-8 and DOS and Windows code pages")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "varuroru converts a text file between UTF-8 and one of twelve single-byte\n"
+    "code pages of DOS and Windows (437, 775, 808, 850, 852, 857, 858, 866,\n"
+    "1250, 1252, Kamenicky and Mazovia), in either direction. A character that\n"
+    "the code page lacks is written as an escape \\uXXXX, which the reverse\n"
+    "conversion turns back into the character. It also lists the code pages\n"
+    "and writes the map of any one of them into a small binary file.")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VARURORU_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/")
+include(CPack)
+
+# The DOS distribution archive, laid out as DOS package managers expect:
+# APPINFO/VARURORU.LSM, BIN/VARURORU.COM, DOC/VARURORU/VARURORU.TXT.
+if(VARURORU_BUILD_DOS)
+  find_program(VARURORU_MANDOC mandoc DOC "mandoc, which formats the DOS manual")
+  find_program(VARURORU_ZIP zip DOC "Info-ZIP zip, which packs the DOS archive")
+  set(VARURORU_DOS_ARCHIVE ${CMAKE_BINARY_DIR}/VARURORU.ZIP)
+  add_custom_target(dos-zip
+    COMMAND ${CMAKE_COMMAND}
+            -DCOM=${CMAKE_BINARY_DIR}/VARURORU.COM
+            -DMANPAGE=${PROJECT_SOURCE_DIR}/docs/varuroru.1
+            -DMANDOC=${VARURORU_MANDOC}
+            -DZIP=${VARURORU_ZIP}
+            -DSTAGING=${CMAKE_BINARY_DIR}/dos-archive
+            -DARCHIVE=${VARURORU_DOS_ARCHIVE}
+            -DVERSION=${VARURORU_RELEASE}
+            -DDATE=${VARURORU_RELEASE_DATE}
+            -DHOMEPAGE=${PROJECT_HOMEPAGE_URL}
+            -P ${PROJECT_SOURCE_DIR}/cmake/dos-archive.cmake
+    BYPRODUCTS ${VARURORU_DOS_ARCHIVE}
+    COMMENT "Packing the DOS archive VARURORU.ZIP"
+    VERBATIM)
+  add_dependencies(dos-zip varuroru_com)
+endif()
