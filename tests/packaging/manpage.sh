@@ -1,0 +1,78 @@
+#!/bin/sh
+# Checks that the manual page tells what the program does: every code page
+# of the list text with its description, every message the program can
+# print, and the release that the program names.
+#
+#   manpage.sh MANPAGE PROGRAM RELEASE DATE CHANGELOG
+set -u
+manpage=$1 program=$2 release=$3 date=$4 changelog=$5
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+cases=0
+failures=0
+fail()
+{
+    failures=$((failures + 1))
+    echo "FAIL: $*"
+}
+
+# The page as a reader sees it, without the overstrikes of bold and
+# underline; flattened, every run of blanks and line ends made one blank,
+# so that line breaks don't matter.
+mandoc -Tascii -Owidth=1000 "$manpage" > "$scratch/formatted" || {
+    echo "FAIL: mandoc could not format $manpage"
+    exit 1
+}
+sed 's/.\x08//g' "$scratch/formatted" > "$scratch/page"
+flatten()
+{
+    tr -s ' \t\n' '   '
+}
+flatten < "$scratch/page" > "$scratch/flat"
+
+contains()
+{
+    cases=$((cases + 1))
+    grep -qF -- "$1" "$scratch/flat" || fail "the manual page lacks: $1"
+}
+
+# Rows 3 to 14 of the list text: an encid and its description.
+"$program" -l | sed -n '3,14p' > "$scratch/list"
+rows=$(wc -l < "$scratch/list")
+[ "$rows" -eq 12 ] || fail "varuroru -l printed $rows code page rows, not 12"
+while IFS= read -r row; do
+    contains "$(printf '%s\n' "$row" | flatten | sed 's/^ //; s/ $//')"
+done < "$scratch/list"
+
+# Every message held in the program.
+grep -ao 'ERROR: [A-Za-z ]*\.' "$program" | sort -u > "$scratch/messages"
+count=$(wc -l < "$scratch/messages")
+[ "$count" -ge 8 ] || fail "found only $count messages in $program"
+while IFS= read -r message; do
+    contains "$message"
+done < "$scratch/messages"
+
+# Every exit status the page tells of, and the sections a user looks for.
+for section in SYNOPSIS DESCRIPTION ENCODINGS ESCAPES 'MALFORMED UTF-8' \
+        'BYTE ORDER MARK' TRACE 'DUMP FILE FORMAT' 'EXIT STATUS' DIAGNOSTICS \
+        'DOS BUILD' EXAMPLES; do
+    cases=$((cases + 1))
+    grep -qx "$section" "$scratch/page" || fail "the manual page has no section $section"
+done
+
+# One release everywhere: help text, page footer, change log.
+cases=$((cases + 1))
+"$program" | head -n 1 | grep -q "^varuroru v$release " ||
+    fail "the help text does not name release $release"
+cases=$((cases + 1))
+grep -q "^\.TH VARURORU 1 $date \"varuroru $release\"" "$manpage" ||
+    fail "the page's .TH line does not name release $release of $date"
+cases=$((cases + 1))
+grep -q "^## $release ($date)" "$changelog" ||
+    fail "the change log has no entry for $release of $date"
+
+[ "$cases" -gt 0 ] || { echo "FAIL: no cases ran"; exit 1; }
+echo "$((cases - failures)) of $cases manual page checks passed"
+[ "$failures" -eq 0 ]
