@@ -121,6 +121,20 @@ inline int deleteFile(const char* name)
     return carry ? callFailed : 0;
 }
 
+// 4300h: the attributes of a file or directory, or callFailed when
+// nothing stands at the name.
+inline int getAttributes(const char* name)
+{
+    std::uint16_t result;
+    std::uint16_t attributes;
+    bool carry;
+    asm volatile("int $0x21"
+                 : "=a"(result), "=c"(attributes), "=@ccc"(carry)
+                 : "a"(std::uint16_t{0x4300}), "d"(name)
+                 : "memory");
+    return carry ? callFailed : attributes;
+}
+
 // 4Ch, the end of the program, is the last instruction of start.S: main
 // returns there, and the refusal of a CPU older than the 386 must end the
 // program before any of this 386 code runs.

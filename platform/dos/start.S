@@ -18,6 +18,8 @@
 # 386 in words rather than crash on the 386 code that follows. That is why
 # this file is .code16 and spells out the 32-bit calls (calll, pushl) that
 # the -m16 code expects, where .code16gcc would quietly widen them all.
+# That code passes its first three arguments in EAX, EDX and ECX
+# (-mregparm=3).
 
         .code16
         .section .text.start, "ax", @progbits
@@ -63,9 +65,8 @@ _start:
         mov     $__bss_size, %cx        # its length in bytes
         xor     %al, %al                # the fill byte
         rep stosb                       # zero the BSS
-        calll   splitCommandTail        # the words; EAX = argc
-        pushl   $argumentVector         # argv, the second argument
-        pushl   %eax                    # argc, the first
+        calll   splitCommandTail        # the words; EAX = argc, main's first
+        movl    $argumentVector, %edx   # argv, main's second argument
         calll   main                    # EAX = the exit code
         jmp     exitProgram             # AL = the exit code; never returns
 

@@ -32,21 +32,17 @@ io::Stream standardErrorStream = {standardErrorHandle, true, false, true};
 constexpr int fileStreamCount = 3;
 io::Stream fileStreams[fileStreamCount];
 
-// The largest transfer one DOS call is given: CX is 16 bits wide.
-constexpr std::size_t largestTransfer = 0xFFF0;
-
 // --- Handle functions ---------------------------------------------------
+//
+// A DOS call moves at most 0xFFFF bytes (CX is 16 bits wide), which no
+// transfer here reaches: every buffer shares the one segment with the code.
 
 // Writes all size bytes; false if DOS fails or writes fewer (a full disk).
 bool writeAll(std::uint16_t handle, const unsigned char* bytes, std::size_t size)
 {
-    while (size > 0) {
-        std::uint16_t count = static_cast<std::uint16_t>(size < largestTransfer ? size : largestTransfer);
-        if (dos::writeHandle(handle, bytes, count) != count) return false;
-        bytes += count;
-        size -= count;
-    }
-    return true;
+    if (size == 0) return true;  // a count of 0 would truncate the file
+    std::uint16_t count = static_cast<std::uint16_t>(size);
+    return dos::writeHandle(handle, bytes, count) == count;
 }
 
 // Writes size bytes with every LF turned into CR LF, gathered into a small
@@ -73,9 +69,7 @@ std::size_t readAll(std::uint16_t handle, unsigned char* buffer, std::size_t siz
 {
     std::size_t total = 0;
     while (total < size) {
-        std::size_t left = size - total;
-        std::uint16_t count = static_cast<std::uint16_t>(left < largestTransfer ? left : largestTransfer);
-        int got = dos::readHandle(handle, buffer + total, count);
+        int got = dos::readHandle(handle, buffer + total, static_cast<std::uint16_t>(size - total));
         if (got == dos::callFailed) {
             *failed = true;
             break;
@@ -119,7 +113,12 @@ Created createNew(const char* name, Stream** stream)
 {
     std::uint16_t error = 0;
     int handle = dos::createNewFile(name, &error);
-    if (handle == dos::callFailed) return error == dos::errorFileExists ? Created::exists : Created::failed;
+    if (handle == dos::callFailed) {
+        // DOS refuses a name held by a directory with another error than
+        // a name held by a file; both are something in the way.
+        bool taken = error == dos::errorFileExists || dos::getAttributes(name) != dos::callFailed;
+        return taken ? Created::exists : Created::failed;
+    }
     *stream = claimStream(handle);
     if (*stream == nullptr) {
         // As in openInput; the file just made goes again.
