@@ -49,7 +49,7 @@ if [ ! -f "$archive" ]; then
     echo "FAIL: no archive $archive"
     exit 1
 fi
-check unzip -tq "$archive"
+check unzip -tqq "$archive"
 mkdir "$scratch/c"
 unzip -q "$archive" -d "$scratch/c" || fail "unzip"
 
@@ -121,8 +121,9 @@ dosbox)
         '@ECHO OFF' \
         'BIN\VARURORU.COM -l > LIST.TXT' \
         'BIN\VARURORU.COM 852 IN.TXT > OUT.852' \
+        'IF NOT ERRORLEVEL 1 ECHO 0 > LEVEL0.TXT' \
         'BIN\VARURORU.COM 999 IN.TXT > UNKNOWN.TXT' \
-        'IF ERRORLEVEL 1 ECHO 1 > LEVEL.TXT' > "$c/RUN.BAT"
+        'IF ERRORLEVEL 1 IF NOT ERRORLEVEL 2 ECHO 1 > LEVEL1.TXT' > "$c/RUN.BAT"
     if ! sh "$launcher" "$c" RUN.BAT 120; then
         echo "FAIL: BIN\\VARURORU.COM did not run under DOSBox"
         exit 1
@@ -136,14 +137,15 @@ dosbox)
     check crlf_only "$c/LIST.TXT"
 
     # The conversion from the archive's program: the euro sign as an
-    # escape, the LF as CR LF.
+    # escape, the LF as CR LF; errorlevel 0.
     printf '\247lu\234ou\237k\354 k\205\345 \\u20AC\r\n' > "$scratch/want.852"
     check cmp -s "$scratch/want.852" "$c/OUT.852"
+    check test -f "$c/LEVEL0.TXT"
 
     # An unknown encid: the message with CR LF, and errorlevel 1.
     printf 'ERROR: Unknown target encoding.\r\n' > "$scratch/unknown"
     check cmp -s "$scratch/unknown" "$c/UNKNOWN.TXT"
-    check test -f "$c/LEVEL.TXT"
+    check test -f "$c/LEVEL1.TXT"
     finish
     ;;
 *)
