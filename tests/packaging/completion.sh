@@ -37,10 +37,10 @@ case ${1-} in
     ;;
 esac
 
-spec=$(complete -p varuroru 2>/dev/null)
-function=$(sed -n 's/.* -F \([^ ]*\) .*/\1/p' <<<"$spec")
+registration=$(complete -p varuroru 2>/dev/null)
+function=$(sed -n 's/.* -F \([^ ]*\) .*/\1/p' <<<"$registration")
 if [[ -z $function ]] || ! declare -F "$function" >/dev/null; then
-    echo "FAIL: no completion function registered for varuroru: '$spec'"
+    echo "FAIL: no completion function registered for varuroru: '$registration'"
     exit 1
 fi
 
