@@ -186,6 +186,10 @@ int main(int argc, char* argv[])
         }
         outcomes = runOnLinux(cases, program);
         std::free(program);
+    } else if (mode == "dos" && argc == 4) {
+        // The DOS part lives in dos_runner.cpp.
+        outcomes = runOnDos(cases, argv[2], argv[3]);
+        if (outcomes.empty()) return 1;
     } else {
         std::cerr << "unknown mode " << mode << "\n";
         return 2;

@@ -20,4 +20,9 @@ struct Outcome {
 // outcome of a case not meant for Linux is left empty.
 std::vector<Outcome> runOnLinux(const std::vector<Case>& cases, const std::string& program);
 
+// Runs every case meant for DOS in one DOSBox session, through the
+// launcher script that runs a batch file there; empty if the session
+// failed. The outcome of a case not meant for DOS is left empty.
+std::vector<Outcome> runOnDos(const std::vector<Case>& cases, const std::string& com, const std::string& launcher);
+
 #endif
