@@ -6,21 +6,7 @@
 set -u
 build=$1 release=$2
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-
-cases=0
-failures=0
-fail()
-{
-    failures=$((failures + 1))
-    echo "FAIL: $*"
-}
-check()
-{
-    cases=$((cases + 1))
-    "$@" || fail "$*"
-}
+. "$(dirname "$0")/checks.sh"
 
 if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" > "$scratch/log" 2>&1; then
     cat "$scratch/log"
@@ -105,6 +91,4 @@ check cmp -s "$scratch/in.txt" "$scratch/back.txt"
 "$program" -d 852 "$scratch/852.bin"
 check test "$(wc -c < "$scratch/852.bin")" -eq 256
 
-[ "$cases" -gt 0 ] || { echo "FAIL: no cases ran"; exit 1; }
-echo "$((cases - failures)) of $cases package checks passed"
-[ "$failures" -eq 0 ]
+finish "package checks"

@@ -9,28 +9,7 @@
 set -u
 mode=$1 archive=$2
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-
-cases=0
-failures=0
-fail()
-{
-    failures=$((failures + 1))
-    echo "FAIL: $*"
-}
-check()
-{
-    cases=$((cases + 1))
-    "$@" || fail "$*"
-}
-finish()
-{
-    [ "$cases" -gt 0 ] || { echo "FAIL: no cases ran"; exit 1; }
-    echo "$((cases - failures)) of $cases DOS archive checks passed"
-    [ "$failures" -eq 0 ]
-    exit
-}
+. "$(dirname "$0")/checks.sh"
 
 # Every line of FILE ends in CR LF, and FILE ends with a line end.
 crlf_only()
@@ -108,7 +87,7 @@ contents)
         cases=$((cases + 1))
         grep -Eq "^$key: +[^ ]" "$scratch/lsm" || fail "the LSM file lacks $key"
     done
-    finish
+    finish "DOS archive checks"
     ;;
 dosbox)
     launcher=$3 linux=$4
@@ -146,7 +125,7 @@ dosbox)
     printf 'ERROR: Unknown target encoding.\r\n' > "$scratch/unknown"
     check cmp -s "$scratch/unknown" "$c/UNKNOWN.TXT"
     check test -f "$c/LEVEL1.TXT"
-    finish
+    finish "DOS archive checks"
     ;;
 *)
     echo "usage: dos-archive.sh contents ARCHIVE COM RELEASE | dosbox ARCHIVE LAUNCHER LINUX_PROGRAM" >&2

@@ -8,21 +8,7 @@ set -u
 build=$1 source=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-
-cases=0
-failures=0
-fail()
-{
-    failures=$((failures + 1))
-    echo "FAIL: $*"
-}
-check()
-{
-    cases=$((cases + 1))
-    "$@" || fail "$*"
-}
+. "$(dirname "$0")/checks.sh"
 
 # The installed files, relative to the prefix, and where each comes from.
 expected='bin/varuroru
@@ -81,6 +67,4 @@ for prefix in /usr /opt/varuroru; do
     }
 done
 
-[ "$cases" -gt 0 ] || { echo "FAIL: no cases ran"; exit 1; }
-echo "$((cases - failures)) of $cases install checks passed"
-[ "$failures" -eq 0 ]
+finish "install checks"

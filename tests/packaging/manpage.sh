@@ -7,16 +7,7 @@
 set -u
 manpage=$1 program=$2 release=$3 date=$4 changelog=$5
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-
-cases=0
-failures=0
-fail()
-{
-    failures=$((failures + 1))
-    echo "FAIL: $*"
-}
+. "$(dirname "$0")/checks.sh"
 
 # The page as a reader sees it, without the overstrikes of bold and
 # underline; flattened, every run of blanks and line ends made one blank,
@@ -73,6 +64,4 @@ cases=$((cases + 1))
 grep -q "^## $release ($date)" "$changelog" ||
     fail "the change log has no entry for $release of $date"
 
-[ "$cases" -gt 0 ] || { echo "FAIL: no cases ran"; exit 1; }
-echo "$((cases - failures)) of $cases manual page checks passed"
-[ "$failures" -eq 0 ]
+finish "manual page checks"
