@@ -13,7 +13,35 @@
 #error "the build sets VARURORU_HOMEPAGE, the address the help text ends with"
 #endif
 
+// What a profile may provide for speed, and the plain forms used when it
+// doesn't: a profile's own functions of these names are no templates, so
+// overload resolution picks them over these.
+namespace profile {
+
+// The lowest index i of 0..127 with table[i] == value, or -1: one linear
+// pass, the lowest index winning.
+template <typename Entry>
+int firstEntryOf(const Entry* table, Entry value)
+{
+    for (int i = 0; i < 128; ++i)
+        if (table[i] == value) return i;
+    return -1;
+}
+
+// Whether the reverse conversion converts the runs between backslashes
+// straight from buffer to buffer, at the price of a few hundred bytes of
+// code.
+template <typename Entry>
+constexpr bool convertsPlainRuns(Entry)
+{
+    return false;
+}
+
+}  // namespace profile
+
 namespace {
+
+static_assert(tableSize == 128, "the table search covers 128 entries");
 
 // Exit codes.
 constexpr int exitSuccess = 0;
@@ -263,8 +291,11 @@ long readUnicodeToken(ByteSource& input)
 int unicodeToCodepage(long unicodeToken, const std::uint16_t* lookuptable)
 {
     if (unicodeToken < 0x80) return static_cast<int>(unicodeToken);
-    for (int i = 0; i < tableSize; ++i)
-        if (lookuptable[i] == unicodeToken) return firstTableByte + i;
+    // A 16-bit entry never equals a value above 0xFFFF.
+    if (unicodeToken <= 0xFFFF) {
+        int index = profile::firstEntryOf(lookuptable, static_cast<std::uint16_t>(unicodeToken));
+        if (index >= 0) return firstTableByte + index;
+    }
     // Dropped only when the table lacks it, wherever it stands in the text.
     if (unicodeToken == 0xFEFF) return writeNothing;
     return writeEscape;
