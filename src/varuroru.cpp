@@ -142,6 +142,46 @@ void copyPlainRun(ByteSource& input, ByteSink& output)
     input.next = run;
 }
 
+// The reverse loop's work for the bytes at the front of the input buffer
+// up to the next backslash, done straight from buffer to buffer: a byte
+// gives at most three, so a stretch of a third of the output room needs no
+// test for room, and one without a backslash no test for that. Where less
+// room than a byte's worth is left, the byte goes the loop's way, so the
+// buffer is flushed at the same points as byte by byte.
+void convertPlainRun(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output)
+{
+    const unsigned char* next = input.next;
+    while (next != input.end && *next != '\\') {
+        std::size_t room = (output.capacity - output.length) / 3;
+        if (room == 0) {
+            int byte = *next++;
+            outputUnicodeToken(output, byte < 0x80 ? static_cast<std::uint16_t>(byte) : lookuptable[byte - firstTableByte]);
+            continue;
+        }
+        std::size_t available = static_cast<std::size_t>(input.end - next);
+        const unsigned char* stop = next + (available < room ? available : room);
+        if (const void* backslash = std::memchr(next, '\\', static_cast<std::size_t>(stop - next)))
+            stop = static_cast<const unsigned char*>(backslash);
+        unsigned char* out = output.buffer + output.length;
+        for (; next != stop; ++next) {
+            std::uint16_t unicodeToken = *next < 0x80 ? *next : lookuptable[*next - firstTableByte];
+            if (profile::dropCarriageReturn && unicodeToken == '\r') continue;
+            if (unicodeToken < 0x80) {
+                *out++ = static_cast<unsigned char>(unicodeToken);
+            } else if (unicodeToken < 0x800) {
+                *out++ = static_cast<unsigned char>(0xC0 | (unicodeToken >> 6));
+                *out++ = static_cast<unsigned char>(0x80 | (unicodeToken & 0x3F));
+            } else {
+                *out++ = static_cast<unsigned char>(0xE0 | (unicodeToken >> 12));
+                *out++ = static_cast<unsigned char>(0x80 | ((unicodeToken >> 6) & 0x3F));
+                *out++ = static_cast<unsigned char>(0x80 | (unicodeToken & 0x3F));
+            }
+        }
+        output.length = static_cast<std::size_t>(out - output.buffer);
+    }
+    input.next = next;
+}
+
 // The escape test for a backslash just taken: reads ahead into escbuff,
 // behind the entries it still holds, and writes either the escaped
 // character or the backslash. Returns the entries left to replay.
@@ -373,7 +413,10 @@ void convertToUnicode(ByteSource& input, const std::uint16_t* lookuptable, ByteS
             for (int i = 1; i < esclen; ++i) escbuff[i - 1] = escbuff[i];
             --esclen;
         } else {
-            copyPlainRun(input, output);
+            if constexpr (profile::convertsPlainRuns(std::uint16_t{}))
+                convertPlainRun(input, lookuptable, output);
+            else
+                copyPlainRun(input, output);
             bytebuff = readByte(input);
         }
         if (bytebuff == endOfInput) break;

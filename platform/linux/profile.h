@@ -32,6 +32,13 @@ static_assert(sizeof(long) == 8, "the Linux build is LP64");
 constexpr std::size_t inputBufferSize = 64 * 1024;
 constexpr std::size_t outputBufferSize = 64 * 1024;
 
+// The reverse conversion converts the runs between backslashes straight
+// from buffer to buffer.
+constexpr bool convertsPlainRuns(std::uint16_t)
+{
+    return true;
+}
+
 // The forward conversion's table search: the lowest index i of 0..127
 // with table[i] == value, or -1. One linear pass with SSE2, which every
 // x86-64 processor has, eight entries to a compare. Neither the pass nor
