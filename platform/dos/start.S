@@ -16,14 +16,14 @@
 #
 # The first instructions run on any x86, to refuse a CPU older than the
 # 386 in words rather than crash on the 386 code that follows. That is why
-# this file is .code16 and spells out the 32-bit calls (calll, pushl) that
-# the -m16 code expects, where .code16gcc would quietly widen them all.
-# That code passes its first three arguments in EAX, EDX and ECX
-# (-mregparm=3).
+# this file is .code16 and spells out the 32-bit forms (calll, movl) that
+# the -m16 code expects, where .code16gcc would quietly widen every push
+# and pop, those of the CPU test too. The -m16 code takes its first three
+# arguments in EAX, EDX and ECX (-mregparm=3).
 
-        .code16
-        .section .text.start, "ax", @progbits
-        .globl  _start
+        .code16                         # 16-bit code, nothing widened
+        .section .text.start, "ax", @progbits # com.ld puts it at 0x100
+        .globl  _start                  # the entry the linker is told of
 _start:
         cld                             # string instructions count upwards
 
@@ -90,13 +90,13 @@ exitProgram:
         mov     $0x4C, %ah              # function 4Ch: terminate
         int     $0x21                   # DOS does not return
 
-        .section .rodata.start, "a", @progbits
+        .section .rodata.start, "a", @progbits # the refusals' texts
 needs386:
-        .ascii  "ERROR: varuroru needs a 386 or later.\r\n"
-        .set    needs386Length, . - needs386
+        .ascii  "ERROR: varuroru needs a 386 or later.\r\n" # CR LF: no text mode here
+        .set    needs386Length, . - needs386 # its length in bytes
 needsMemory:
-        .ascii  "ERROR: not enough memory.\r\n"
-        .set    needsMemoryLength, . - needsMemory
+        .ascii  "ERROR: not enough memory.\r\n" # CR LF: no text mode here
+        .set    needsMemoryLength, . - needsMemory # its length in bytes
 
         # No executable stack is asked of the linker.
-        .section .note.GNU-stack, "", @progbits
+        .section .note.GNU-stack, "", @progbits # an empty note says so
