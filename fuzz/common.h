@@ -1,0 +1,60 @@
+// What both fuzz targets share: the code page a fuzz input picks, and the
+// conversions run on memory alone.
+#ifndef VARURORU_FUZZ_COMMON_H
+#define VARURORU_FUZZ_COMMON_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "bytestream.h"
+#include "codepages.h"
+#include "varuroru.h"
+
+// Fuzz inputs are kept to this size; the output buffers have room for the
+// most a conversion can write for it (an escape with its trace lines is a
+// few hundred bytes per input byte).
+constexpr std::size_t maxInput = 4096;
+constexpr std::size_t maxOutput = maxInput * 512;
+
+// The first byte picks one of the twelve code pages.
+inline const char* pickCodePage(std::uint8_t byte, std::uint16_t* lookuptable)
+{
+    const char* encid = registry[byte % codePageCount].encid;
+    std::memcpy(lookuptable, defaultTable, tableSize * sizeof *lookuptable);
+    if (loadlookuptable(encid, lookuptable) != 0) std::abort();
+    return encid;
+}
+
+using Conversion = void (*)(ByteSource&, const std::uint16_t*, ByteSink&);
+
+// Runs a conversion over bytes into buffer; returns the length written.
+inline std::size_t convert(Conversion conversion, const std::uint16_t* lookuptable, const std::uint8_t* bytes,
+                           std::size_t size, unsigned char* buffer)
+{
+    ByteSource input = sourceOverBytes(bytes, size);
+    ByteSink output = sinkOverStream(nullptr, buffer, maxOutput);
+    conversion(input, lookuptable, output);
+    if (output.failed) {
+        std::fprintf(stderr, "output of %zu bytes overflowed its buffer\n", size);
+        std::abort();
+    }
+    return output.length;
+}
+
+// Stops the run with the two byte strings in hex when they differ.
+inline void expectSame(const char* what, const char* encid, const unsigned char* expected, std::size_t expectedSize,
+                       const unsigned char* actual, std::size_t actualSize)
+{
+    if (expectedSize == actualSize && std::memcmp(expected, actual, actualSize) == 0) return;
+    std::fprintf(stderr, "%s, encid %s:\nexpected", what, encid);
+    for (std::size_t i = 0; i < expectedSize; ++i) std::fprintf(stderr, " %02X", expected[i]);
+    std::fprintf(stderr, "\nactual  ");
+    for (std::size_t i = 0; i < actualSize; ++i) std::fprintf(stderr, " %02X", actual[i]);
+    std::fprintf(stderr, "\n");
+    std::abort();
+}
+
+#endif
