@@ -13,32 +13,6 @@
 #error "the build sets VARURORU_HOMEPAGE, the address the help text ends with"
 #endif
 
-// What a profile may provide for speed, and the plain forms used when it
-// doesn't: a profile's own functions of these names are no templates, so
-// overload resolution picks them over these.
-namespace profile {
-
-// The lowest index i of 0..127 with table[i] == value, or -1: one linear
-// pass, the lowest index winning.
-template <typename Entry>
-int firstEntryOf(const Entry* table, Entry value)
-{
-    for (int i = 0; i < 128; ++i)
-        if (table[i] == value) return i;
-    return -1;
-}
-
-// Whether the reverse conversion converts the runs between backslashes
-// straight from buffer to buffer, at the price of a few hundred bytes of
-// code.
-template <typename Entry>
-constexpr bool convertsPlainRuns(Entry)
-{
-    return false;
-}
-
-}  // namespace profile
-
 namespace {
 
 static_assert(tableSize == 128, "the table search covers 128 entries");
@@ -121,63 +95,189 @@ void traceLine(ByteSink& output, const char* format, long first, long second = 0
     writeByte(output, '\n');
 }
 
-// Copies the run of bytes at the front of the input buffer that convert to
-// themselves, in bulk. readByte alone would give the same output.
-void copyAsciiRun(ByteSource& input, ByteSink& output)
+// The code point of a code page byte.
+inline std::uint16_t codepointOf(int byte, const std::uint16_t* lookuptable)
 {
-    const unsigned char* run = input.next;
-    while (run != input.end && *run < 0x80) ++run;
-    writeBytes(output, input.next, static_cast<std::size_t>(run - input.next));
-    input.next = run;
+    return byte < 0x80 ? static_cast<std::uint16_t>(byte) : lookuptable[byte - firstTableByte];
 }
 
-// The same for the reverse conversion, where a backslash may open an
-// escape and a CR may be dropped.
-void copyPlainRun(ByteSource& input, ByteSink& output)
+// The first byte of a UTF-8 sequence: sets value to its payload bits and
+// returns the number of continuation bytes it announces, or -1 for a byte
+// that can't start a sequence (0x80..0xBF, 0xF8..0xFF).
+inline int leadByte(int lead, long& value)
 {
-    const unsigned char* run = input.next;
-    while (run != input.end && *run < 0x80 && *run != '\\' && !(profile::dropCarriageReturn && *run == '\r'))
-        ++run;
-    writeBytes(output, input.next, static_cast<std::size_t>(run - input.next));
-    input.next = run;
+    if ((lead & 0x80) == 0) {
+        value = lead;
+        return 0;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        value = lead & 0x1F;
+        return 1;
+    }
+    if ((lead & 0xF0) == 0xE0) {
+        value = lead & 0x0F;
+        return 2;
+    }
+    if ((lead & 0xF8) == 0xF0) {
+        value = lead & 0x07;
+        return 3;
+    }
+    return -1;
 }
 
-// The reverse loop's work for the bytes at the front of the input buffer
-// up to the next backslash, done straight from buffer to buffer: a byte
-// gives at most three, so a stretch of a third of the output room needs no
-// test for room, and one without a backslash no test for that. Where less
-// room than a byte's worth is left, the byte goes the loop's way, so the
-// buffer is flushed at the same points as byte by byte.
-void convertPlainRun(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output)
+constexpr std::size_t longestSequence = 4;
+constexpr std::size_t longestEscape = 8;  // \u1FFFFF
+constexpr std::size_t longestUtf8 = 3;    // of a code point up to U+FFFF
+static_assert(profile::outputBufferSize >= longestEscape, "an escape fits the output buffer");
+
+// The UTF-8 form of a code point, one to three bytes, written at out;
+// returns the end of what it wrote.
+inline unsigned char* encodeUtf8(unsigned char* out, std::uint16_t codepoint)
+{
+    if (codepoint < 0x80) {
+        *out++ = static_cast<unsigned char>(codepoint);
+    } else if (codepoint < 0x800) {
+        *out++ = static_cast<unsigned char>(0xC0 | (codepoint >> 6));
+        *out++ = static_cast<unsigned char>(0x80 | (codepoint & 0x3F));
+    } else {
+        *out++ = static_cast<unsigned char>(0xE0 | (codepoint >> 12));
+        *out++ = static_cast<unsigned char>(0x80 | ((codepoint >> 6) & 0x3F));
+        *out++ = static_cast<unsigned char>(0x80 | (codepoint & 0x3F));
+    }
+    return out;
+}
+
+// Copies the ASCII bytes from next, up to stop, to out, a word at a time
+// while it can; returns the end of the run, the first byte of 0x80 or
+// above or stop. ASCII stands for itself in both directions.
+inline const unsigned char* copyAscii(const unsigned char* next, const unsigned char* stop, unsigned char*& out)
+{
+    using Word = unsigned long;
+    constexpr Word highBits = ~Word{0} / 0xFF * 0x80;
+    while (static_cast<std::size_t>(stop - next) >= sizeof(Word)) {
+        Word word;
+        std::memcpy(&word, next, sizeof word);
+        if ((word & highBits) != 0) break;
+        std::memcpy(out, &word, sizeof word);
+        next += sizeof word;
+        out += sizeof word;
+    }
+    while (next != stop && *next < 0x80) *out++ = *next++;
+    return next;
+}
+
+// The byte that stands for a code point in the table; see unicodeToCodepage.
+inline int mapToCodepage(long unicodeToken, const std::uint16_t* lookuptable)
+{
+    if (unicodeToken < 0x80) return static_cast<int>(unicodeToken);
+    // A 16-bit entry never equals a value above 0xFFFF.
+    if (unicodeToken <= 0xFFFF) {
+        int index = profile::firstEntryOf(lookuptable, static_cast<std::uint16_t>(unicodeToken));
+        if (index >= 0) return firstTableByte + index;
+    }
+    // Dropped only when the table lacks it, wherever it stands in the text.
+    if (unicodeToken == 0xFEFF) return writeNothing;
+    return writeEscape;
+}
+
+// The forward conversion of the sequences at the front of the input buffer,
+// from buffer to buffer, for as long as a whole sequence is sure to lie in
+// the input buffer and the output buffer has room for the longest escape.
+// What is left near the ends of the buffers goes the byte-at-a-time way,
+// which gives the same bytes.
+void convertBufferedSequences(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output)
 {
     const unsigned char* next = input.next;
-    while (next != input.end && *next != '\\') {
-        std::size_t room = (output.capacity - output.length) / 3;
-        if (room == 0) {
-            int byte = *next++;
-            outputUnicodeToken(output, byte < 0x80 ? static_cast<std::uint16_t>(byte) : lookuptable[byte - firstTableByte]);
+    unsigned char* out = output.buffer + output.length;
+    unsigned char* const outEnd = output.buffer + output.capacity;
+    while (static_cast<std::size_t>(input.end - next) >= longestSequence &&
+           static_cast<std::size_t>(outEnd - out) >= longestEscape) {
+        if (*next < 0x80) {
+            std::size_t room = static_cast<std::size_t>(outEnd - out);
+            std::size_t left = static_cast<std::size_t>(input.end - next);
+            next = copyAscii(next, next + (left < room ? left : room), out);
             continue;
         }
-        std::size_t available = static_cast<std::size_t>(input.end - next);
-        const unsigned char* stop = next + (available < room ? available : room);
-        if (const void* backslash = std::memchr(next, '\\', static_cast<std::size_t>(stop - next)))
-            stop = static_cast<const unsigned char*>(backslash);
+        long unicodeToken;
+        int continuationBytes = leadByte(*next++, unicodeToken);
+        if (continuationBytes < 0) {
+            *out++ = '?';
+            continue;
+        }
+        for (; continuationBytes > 0; --continuationBytes) unicodeToken = (unicodeToken << 6) | (*next++ & 0x3F);
+        int mapped = mapToCodepage(unicodeToken, lookuptable);
+        if (mapped >= 0) {
+            *out++ = static_cast<unsigned char>(mapped);
+        } else if (mapped == writeEscape) {
+            output.length = static_cast<std::size_t>(out - output.buffer);
+            writeEscapeForm(output, unicodeToken);
+            out = output.buffer + output.length;
+        }
+    }
+    output.length = static_cast<std::size_t>(out - output.buffer);
+    input.next = next;
+}
+
+// The UTF-8 form of every byte under a table, up to three bytes and then
+// their count, for the reverse conversion in bulk; where it does not work in
+// bulk, a placeholder.
+constexpr int utf8FormCount = profile::convertsInBulk ? 256 : 1;
+using Utf8Forms = unsigned char[utf8FormCount][4];
+// Where CR is dropped, not every byte has a UTF-8 form.
+static_assert(!(profile::convertsInBulk && profile::dropCarriageReturn), "bulk conversion writes CR");
+
+void makeUtf8Forms(const std::uint16_t* lookuptable, Utf8Forms& forms)
+{
+    for (int byte = 0; byte < utf8FormCount; ++byte) {
+        unsigned char* end = encodeUtf8(forms[byte], codepointOf(byte, lookuptable));
+        forms[byte][3] = static_cast<unsigned char>(end - forms[byte]);
+    }
+}
+
+// The reverse conversion of the bytes at the front of the input buffer up
+// to the next backslash, which may open an escape, from buffer to buffer:
+// in stretches that surely fit the output buffer, so that no byte needs a
+// test for room. In bulk, ASCII goes a word at a time and every other byte
+// as its whole UTF-8 form, stored with its count as one word; both write
+// no more than three bytes a byte, plus one.
+void convertPlainRun(ByteSource& input, const std::uint16_t* lookuptable, const Utf8Forms& forms, ByteSink& output)
+{
+    const unsigned char* next = input.next;
+    while (next != input.end) {
+        if (output.capacity - output.length <= longestUtf8) flushSink(output);
+        std::size_t fits = (output.capacity - output.length - 1) / longestUtf8;
+        std::size_t left = static_cast<std::size_t>(input.end - next);
+        const unsigned char* stop = next + (left < fits ? left : fits);
+        const void* backslash = std::memchr(next, '\\', static_cast<std::size_t>(stop - next));
+        if (backslash != nullptr) stop = static_cast<const unsigned char*>(backslash);
         unsigned char* out = output.buffer + output.length;
-        for (; next != stop; ++next) {
-            std::uint16_t unicodeToken = *next < 0x80 ? *next : lookuptable[*next - firstTableByte];
-            if (profile::dropCarriageReturn && unicodeToken == '\r') continue;
-            if (unicodeToken < 0x80) {
-                *out++ = static_cast<unsigned char>(unicodeToken);
-            } else if (unicodeToken < 0x800) {
-                *out++ = static_cast<unsigned char>(0xC0 | (unicodeToken >> 6));
-                *out++ = static_cast<unsigned char>(0x80 | (unicodeToken & 0x3F));
-            } else {
-                *out++ = static_cast<unsigned char>(0xE0 | (unicodeToken >> 12));
-                *out++ = static_cast<unsigned char>(0x80 | ((unicodeToken >> 6) & 0x3F));
-                *out++ = static_cast<unsigned char>(0x80 | (unicodeToken & 0x3F));
+        if constexpr (profile::convertsInBulk) {
+            using Word = unsigned long;
+            constexpr Word highBits = ~Word{0} / 0xFF * 0x80;
+            while (next != stop) {
+                Word word;
+                if (static_cast<std::size_t>(stop - next) >= sizeof word) {
+                    std::memcpy(&word, next, sizeof word);
+                    if ((word & highBits) == 0) {
+                        std::memcpy(out, &word, sizeof word);
+                        next += sizeof word;
+                        out += sizeof word;
+                        continue;
+                    }
+                }
+                const unsigned char* form = forms[*next++];
+                std::memcpy(out, form, 4);
+                out += form[3];
+            }
+        } else {
+            while (next != stop) {
+                std::uint16_t codepoint = codepointOf(*next++, lookuptable);
+                if (profile::dropCarriageReturn && codepoint == '\r') continue;
+                out = encodeUtf8(out, codepoint);
             }
         }
         output.length = static_cast<std::size_t>(out - output.buffer);
+        if (backslash != nullptr) break;
     }
     input.next = next;
 }
@@ -304,41 +404,18 @@ long readUnicodeToken(ByteSource& input)
 {
     int lead = readByte(input);
     if (lead == endOfInput) return -1;
-
     long value;
-    int continuationBytes;
-    if ((lead & 0x80) == 0) {
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        value = lead & 0x1F;
-        continuationBytes = 1;
-    } else if ((lead & 0xF0) == 0xE0) {
-        value = lead & 0x0F;
-        continuationBytes = 2;
-    } else if ((lead & 0xF8) == 0xF0) {
-        value = lead & 0x07;
-        continuationBytes = 3;
-    } else {
-        return '?';  // a byte that can't start a sequence
-    }
+    int continuationBytes = leadByte(lead, value);
+    if (continuationBytes < 0) return '?';
     // Taken blind: the top bits are not checked, and endOfInput (-1) gives
     // six one bits.
-    for (; continuationBytes > 0; --continuationBytes)
-        value = (value << 6) | (readByte(input) & 0x3F);
+    for (; continuationBytes > 0; --continuationBytes) value = (value << 6) | (readByte(input) & 0x3F);
     return value;
 }
 
 int unicodeToCodepage(long unicodeToken, const std::uint16_t* lookuptable)
 {
-    if (unicodeToken < 0x80) return static_cast<int>(unicodeToken);
-    // A 16-bit entry never equals a value above 0xFFFF.
-    if (unicodeToken <= 0xFFFF) {
-        int index = profile::firstEntryOf(lookuptable, static_cast<std::uint16_t>(unicodeToken));
-        if (index >= 0) return firstTableByte + index;
-    }
-    // Dropped only when the table lacks it, wherever it stands in the text.
-    if (unicodeToken == 0xFEFF) return writeNothing;
-    return writeEscape;
+    return mapToCodepage(unicodeToken, lookuptable);
 }
 
 void writeEscapeForm(ByteSink& output, long unicodeToken)
@@ -351,7 +428,7 @@ void writeEscapeForm(ByteSink& output, long unicodeToken)
 void convertToCodepage(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output)
 {
     for (;;) {
-        copyAsciiRun(input, output);
+        if constexpr (profile::convertsInBulk) convertBufferedSequences(input, lookuptable, output);
         long unicodeToken = readUnicodeToken(input);
         if (unicodeToken == -1) break;
         int mapped = unicodeToCodepage(unicodeToken, lookuptable);
@@ -365,16 +442,8 @@ void convertToCodepage(ByteSource& input, const std::uint16_t* lookuptable, Byte
 void outputUnicodeToken(ByteSink& output, std::uint16_t unicodeToken)
 {
     if (profile::dropCarriageReturn && unicodeToken == '\r') return;
-    if (unicodeToken < 0x80) {
-        writeByte(output, static_cast<unsigned char>(unicodeToken));
-    } else if (unicodeToken < 0x800) {
-        writeByte(output, static_cast<unsigned char>(0xC0 | (unicodeToken >> 6)));
-        writeByte(output, static_cast<unsigned char>(0x80 | (unicodeToken & 0x3F)));
-    } else {
-        writeByte(output, static_cast<unsigned char>(0xE0 | (unicodeToken >> 12)));
-        writeByte(output, static_cast<unsigned char>(0x80 | ((unicodeToken >> 6) & 0x3F)));
-        writeByte(output, static_cast<unsigned char>(0x80 | (unicodeToken & 0x3F)));
-    }
+    if (output.capacity - output.length < longestUtf8) flushSink(output);
+    output.length = static_cast<std::size_t>(encodeUtf8(output.buffer + output.length, unicodeToken) - output.buffer);
 }
 
 int hexDigitValue(int value)
@@ -404,6 +473,8 @@ void convertToUnicode(ByteSource& input, const std::uint16_t* lookuptable, ByteS
     // the byte 255.
     int escbuff[escapeLength];
     int esclen = 0;
+    Utf8Forms forms;
+    if constexpr (profile::convertsInBulk) makeUtf8Forms(lookuptable, forms);
     for (;;) {
         int bytebuff;
         if (esclen > 0) {
@@ -413,18 +484,14 @@ void convertToUnicode(ByteSource& input, const std::uint16_t* lookuptable, ByteS
             for (int i = 1; i < esclen; ++i) escbuff[i - 1] = escbuff[i];
             --esclen;
         } else {
-            if constexpr (profile::convertsPlainRuns(std::uint16_t{}))
-                convertPlainRun(input, lookuptable, output);
-            else
-                copyPlainRun(input, output);
+            convertPlainRun(input, lookuptable, forms, output);
             bytebuff = readByte(input);
         }
         if (bytebuff == endOfInput) break;
         if (bytebuff == '\\')
             esclen = escapeTest(input, escbuff, esclen, output);
         else
-            outputUnicodeToken(output, bytebuff < 0x80 ? static_cast<std::uint16_t>(bytebuff)
-                                                       : lookuptable[bytebuff - firstTableByte]);
+            outputUnicodeToken(output, codepointOf(bytebuff, lookuptable));
     }
     closeSource(input);
 }

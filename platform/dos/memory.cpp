@@ -16,6 +16,14 @@ void* memcpy(void* destination, const void* source, std::size_t size)
     return destination;
 }
 
+void* memchr(const void* bytes, int wanted, std::size_t size)
+{
+    const unsigned char* next = static_cast<const unsigned char*>(bytes);
+    for (; size > 0; --size, ++next)
+        if (*next == static_cast<unsigned char>(wanted)) return const_cast<unsigned char*>(next);
+    return nullptr;
+}
+
 std::size_t strlen(const char* text)
 {
     const char* end = text;

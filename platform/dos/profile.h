@@ -36,6 +36,20 @@ constexpr std::size_t inputBufferSize = 4 * 1024;
 constexpr std::size_t outputBufferSize = 4 * 1024;
 static_assert(inputBufferSize + outputBufferSize <= 16 * 1024, "the buffers leave room in the 64 KB segment");
 
+// Whether the forward conversion works from buffer to buffer where it can,
+// at the price of a few hundred bytes of code.
+constexpr bool convertsInBulk = false;
+
+// The forward conversion's table search: the lowest index i of 0..127
+// with table[i] == value, or -1. The plain linear pass: on a 386 a
+// smaller loop is a faster one.
+inline int firstEntryOf(const std::uint16_t* table, std::uint16_t value)
+{
+    for (int i = 0; i < 128; ++i)
+        if (table[i] == value) return i;
+    return -1;
+}
+
 }  // namespace profile
 
 namespace io {

@@ -32,12 +32,9 @@ static_assert(sizeof(long) == 8, "the Linux build is LP64");
 constexpr std::size_t inputBufferSize = 64 * 1024;
 constexpr std::size_t outputBufferSize = 64 * 1024;
 
-// The reverse conversion converts the runs between backslashes straight
-// from buffer to buffer.
-constexpr bool convertsPlainRuns(std::uint16_t)
-{
-    return true;
-}
+// Whether the forward conversion works from buffer to buffer where it can,
+// at the price of a few hundred bytes of code.
+constexpr bool convertsInBulk = true;
 
 // The forward conversion's table search: the lowest index i of 0..127
 // with table[i] == value, or -1. One linear pass with SSE2, which every

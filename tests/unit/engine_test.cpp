@@ -226,3 +226,56 @@ TEST(Conversion, TheEndOfAFileIsNoReadError)
 }
 
 }  // namespace
+
+namespace {
+
+// The conversions through real streams with small buffers of every size:
+// each sequence, escape, trace line and backslash test meets the end of a
+// buffer somewhere, and the output must still be that of one pass over
+// memory.
+std::string throughStreams(bool toUnicode, const std::string& text, const Table& table, std::size_t inSize,
+                           std::size_t outSize)
+{
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), in);
+    std::rewind(in);
+    std::vector<unsigned char> inBuffer(inSize), outBuffer(outSize);
+    ByteSource source = sourceOverStream(in, inBuffer.data(), inBuffer.size());
+    ByteSink sink = sinkOverStream(out, outBuffer.data(), outBuffer.size());
+    if (toUnicode)
+        convertToUnicode(source, table.data(), sink);
+    else
+        convertToCodepage(source, table.data(), sink);
+    EXPECT_TRUE(flushSink(sink));
+    std::rewind(out);
+    std::string result;
+    for (int c; (c = std::fgetc(out)) != EOF;) result += static_cast<char>(c);
+    std::fclose(out);
+    return result;
+}
+
+TEST(Conversion, BufferBoundariesChangeNothing)
+{
+    const std::string utf8Text =
+        "Plain ASCII, then \xC3\xA9\xC3\xA8 and \xE2\x82\xAC\xE2\x82\xAC, \xF0\x9F\x98\x80, \xEF\xBB\xBF, "
+        "bad \x80\xFF\xC3 bytes, \\u00E9 text, long ASCII run of many words to fill a word or two "
+        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xC4\x8D\xC5\x99\xC5\xBE \xE2\x84\x96\xC3";
+    const std::string pageText =
+        "\\u00E9\\\\u20AC\\x\\u12\\u00e9 plain \x82\xFF\x80 bytes \\\x82\xFF\x80\xFF" "a words words words\r\n"
+        "\\U0041 \\u00G9 \\u0041\\u000A end\\u00";
+    for (const char* encid : {"437", "866", "1252"}) {
+        Table table = loadTable(encid);
+        std::string forwardOnce = forward(utf8Text, encid);
+        std::string reverseOnce = reverse(pageText, encid);
+        for (std::size_t inSize = 1; inSize <= 24; ++inSize)
+            for (std::size_t outSize : {8, 9, 10, 11, 13, 16, 31, 64}) {
+                ASSERT_EQ(hex(throughStreams(false, utf8Text, table, inSize, outSize)), hex(forwardOnce))
+                    << encid << " forward, buffers " << inSize << " and " << outSize;
+                ASSERT_EQ(hex(throughStreams(true, pageText, table, inSize, outSize)), hex(reverseOnce))
+                    << encid << " reverse, buffers " << inSize << " and " << outSize;
+            }
+    }
+}
+
+}  // namespace
