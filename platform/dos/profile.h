@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+struct ByteSource;
+struct ByteSink;
+
 namespace profile {
 
 // No trace: the trace lines are a debugging aid of the Linux build.
@@ -39,6 +42,9 @@ static_assert(inputBufferSize + outputBufferSize <= 16 * 1024, "the buffers leav
 // Whether the forward conversion works from buffer to buffer where it can,
 // at the price of a few hundred bytes of code.
 constexpr bool convertsInBulk = false;
+
+// Not defined: the DOS build converts a byte at a time.
+void convertSequencesInBulk(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output);
 
 // The forward conversion's table search: the lowest index i of 0..127
 // with table[i] == value, or -1. The plain linear pass: on a 386 a

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #ifndef VARURORU_TRACE
 #define VARURORU_TRACE 1
 #endif
+
+struct ByteSource;
+struct ByteSink;
 
 namespace profile {
 
@@ -36,34 +39,72 @@ constexpr std::size_t outputBufferSize = 64 * 1024;
 // at the price of a few hundred bytes of code.
 constexpr bool convertsInBulk = true;
 
+// The forward conversion from buffer to buffer, in the widest vectors the
+// processor has (bulk.cpp).
+void convertSequencesInBulk(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output);
+
 // The forward conversion's table search: the lowest index i of 0..127
-// with table[i] == value, or -1. One linear pass with SSE2, which every
-// x86-64 processor has, eight entries to a compare. Neither the pass nor
-// the choice of the half that holds the entry ends in a branch: where a
-// letter stands in the table is as hard to predict as the next letter of
-// the text, and a mispredicted branch costs more than the compares left.
+// with table[i] == value, or -1. One linear pass that compares many
+// entries at once: the entries' compare results, packed to one bit each,
+// make two 64-bit masks, the lowest set bit of which is the entry. No
+// branch depends on where the entry stands: that is as hard to predict as
+// the next letter of the text, and a mispredicted branch costs more than
+// the compares it saves.
+//
+// Internal linkage: bulk_avx2.cpp compiles it for AVX2, every other file
+// for SSE2, which every x86-64 processor has.
+namespace {
+
+inline int lowestSetBit(std::uint64_t first, std::uint64_t second)
+{
+    if ((first | second) == 0) return -1;
+    bool inFirst = first != 0;
+    return __builtin_ctzll(inFirst ? first : second) + (inFirst ? 0 : 64);
+}
+
+#ifdef __AVX2__
+// The AVX2 search takes the table arranged for it (see arrangeForAvx2).
+inline int firstEntryOf(const std::uint16_t* arranged, std::uint16_t value)
+{
+    const __m256i wanted = _mm256_set1_epi16(static_cast<short>(value));
+    std::uint64_t masks[4];
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const auto* entries = reinterpret_cast<const __m256i*>(arranged + quarter * 32);
+        __m256i first = _mm256_cmpeq_epi16(_mm256_load_si256(entries), wanted);
+        __m256i second = _mm256_cmpeq_epi16(_mm256_load_si256(entries + 1), wanted);
+        masks[quarter] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_packs_epi16(first, second)));
+    }
+    return lowestSetBit(masks[0] | masks[1] << 32, masks[2] | masks[3] << 32);
+}
+
+// The pack of two compares works in 128-bit lanes: of the entries in the
+// two registers a, b it makes a0-7 b0-7 a8-15 b8-15. With each 32 entries
+// loaded as 0-7 16-23 and 8-15 24-31, it makes them in entry order.
+inline void arrangeForAvx2(const std::uint16_t* table, std::uint16_t* arranged)
+{
+    constexpr int from[4] = {0, 16, 8, 24};
+    for (int quarter = 0; quarter < 4; ++quarter)
+        for (int part = 0; part < 4; ++part)
+            for (int i = 0; i < 8; ++i)
+                arranged[quarter * 32 + part * 8 + i] = table[quarter * 32 + from[part] + i];
+}
+#else
 inline int firstEntryOf(const std::uint16_t* table, std::uint16_t value)
 {
     const __m128i wanted = _mm_set1_epi16(static_cast<short>(value));
-    std::uint64_t found[2];
-    for (int half = 0; half < 2; ++half) {
-        std::uint64_t bits = 0;
-        for (int group = 0; group < 4; ++group) {
-            const std::uint16_t* entries = table + half * 64 + group * 16;
-            __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entries)), wanted);
-            __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entries + 8)), wanted);
-            // Packed to bytes of 0xFF or 0, in entry order: the top bits
-            // give one bit per entry.
-            std::uint64_t mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
-            bits |= mask << (group * 16);
-        }
-        found[half] = bits;
+    std::uint64_t masks[2] = {0, 0};
+    for (int group = 0; group < 8; ++group) {
+        const auto* entries = reinterpret_cast<const __m128i*>(table + group * 16);
+        __m128i first = _mm_cmpeq_epi16(_mm_loadu_si128(entries), wanted);
+        __m128i second = _mm_cmpeq_epi16(_mm_loadu_si128(entries + 1), wanted);
+        std::uint64_t mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(first, second)));
+        masks[group / 4] |= mask << (group % 4 * 16);
     }
-    if ((found[0] | found[1]) == 0) return -1;
-    bool inFirstHalf = found[0] != 0;
-    std::uint64_t bits = inFirstHalf ? found[0] : found[1];
-    return __builtin_ctzll(bits) + (inFirstHalf ? 0 : 64);
+    return lowestSetBit(masks[0], masks[1]);
 }
+#endif
+
+}  // namespace
 
 }  // namespace profile
 
