@@ -69,20 +69,29 @@ inline unsigned char* encodeUtf8(unsigned char* out, std::uint16_t codepoint)
     return out;
 }
 
-// Copies the ASCII bytes from next, up to stop, to out, a word at a time
-// while it can; returns the end of the run, the first byte of 0x80 or
-// above or stop. ASCII stands for itself in both directions.
-inline const unsigned char* copyAscii(const unsigned char* next, const unsigned char* stop, unsigned char*& out)
+// Copies one word of ASCII from next to out, if a whole word of it stands
+// before stop; tells whether it did. ASCII stands for itself in both
+// directions.
+inline bool copyAsciiWord(const unsigned char*& next, const unsigned char* stop, unsigned char*& out)
 {
     using Word = unsigned long;
     constexpr Word highBits = ~Word{0} / 0xFF * 0x80;
-    while (static_cast<std::size_t>(stop - next) >= sizeof(Word)) {
-        Word word;
-        std::memcpy(&word, next, sizeof word);
-        if ((word & highBits) != 0) break;
-        std::memcpy(out, &word, sizeof word);
-        next += sizeof word;
-        out += sizeof word;
+    Word word;
+    if (static_cast<std::size_t>(stop - next) < sizeof word) return false;
+    std::memcpy(&word, next, sizeof word);
+    if ((word & highBits) != 0) return false;
+    std::memcpy(out, &word, sizeof word);
+    next += sizeof word;
+    out += sizeof word;
+    return true;
+}
+
+// Copies the ASCII bytes from next, up to stop, to out, a word at a time
+// while it can; returns the end of the run, the first byte of 0x80 or
+// above or stop.
+inline const unsigned char* copyAscii(const unsigned char* next, const unsigned char* stop, unsigned char*& out)
+{
+    while (copyAsciiWord(next, stop, out)) {
     }
     while (next != stop && *next < 0x80) *out++ = *next++;
     return next;

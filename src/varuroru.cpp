@@ -80,8 +80,9 @@ void reportOnStandardError(const char* message)
     flushSink(errors);
 }
 
-// One trace line: format with each "%d" replaced by the next value.
-void traceLine(ByteSink& output, const char* format, long first, long second = 0)
+// One trace line: format with each "%d" replaced by the next value. Unused
+// in a build without the trace.
+[[maybe_unused]] void traceLine(ByteSink& output, const char* format, long first, long second = 0)
 {
     long values[] = {first, second};
     int used = 0;
@@ -130,19 +131,8 @@ void convertPlainRun(ByteSource& input, const std::uint16_t* lookuptable, const 
         if (backslash != nullptr) stop = static_cast<const unsigned char*>(backslash);
         unsigned char* out = output.buffer + output.length;
         if constexpr (profile::convertsInBulk) {
-            using Word = unsigned long;
-            constexpr Word highBits = ~Word{0} / 0xFF * 0x80;
             while (next != stop) {
-                Word word;
-                if (static_cast<std::size_t>(stop - next) >= sizeof word) {
-                    std::memcpy(&word, next, sizeof word);
-                    if ((word & highBits) == 0) {
-                        std::memcpy(out, &word, sizeof word);
-                        next += sizeof word;
-                        out += sizeof word;
-                        continue;
-                    }
-                }
+                if (copyAsciiWord(next, stop, out)) continue;
                 const unsigned char* form = forms[*next++];
                 std::memcpy(out, form, 4);
                 out += form[3];
