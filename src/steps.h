@@ -135,13 +135,14 @@ inline void convertBufferedSequences(ByteSource& input, const std::uint16_t* loo
             next = copyAscii(next, next + (left < room ? left : room), out);
             continue;
         }
-        // Two bytes, the common case of European letters, are taken apart
-        // here; the rest as readUnicodeToken does.
-        if ((*next & 0xE0) == 0xC0) {
-            long unicodeToken = (*next & 0x1F) << 6 | (next[1] & 0x3F);
-            int mapped = mapToCodepage(unicodeToken, lookuptable);
-            if (mapped >= 0) {
-                *out++ = static_cast<unsigned char>(mapped);
+        // Two bytes of U+0080..U+07FF (lead bytes C2..DF), the common case
+        // of European letters, are taken apart here; the rest, overlong
+        // forms of ASCII among them, as readUnicodeToken does.
+        if (static_cast<unsigned>(*next - 0xC2) <= 0xDF - 0xC2) {
+            auto unicodeToken = static_cast<std::uint16_t>((*next & 0x1F) << 6 | (next[1] & 0x3F));
+            int index = profile::firstEntryOf(lookuptable, unicodeToken);
+            if (index >= 0) {
+                *out++ = static_cast<unsigned char>(firstTableByte + index);
                 next += 2;
                 continue;
             }
