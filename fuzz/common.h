@@ -19,13 +19,17 @@
 constexpr std::size_t maxInput = 4096;
 constexpr std::size_t maxOutput = maxInput * 512;
 
-// The first byte picks one of the twelve code pages.
-inline const char* pickCodePage(std::uint8_t byte, std::uint16_t* lookuptable)
+// A fuzz input: its first byte picks one of the twelve code pages, the
+// rest is the text. False for an input too short or too long to be one.
+inline bool takeInput(const std::uint8_t*& data, std::size_t& size, std::uint16_t* lookuptable, const char*& encid)
 {
-    const char* encid = registry[byte % codePageCount].encid;
+    if (size < 1 || size > maxInput + 1) return false;
+    encid = registry[data[0] % codePageCount].encid;
     std::memcpy(lookuptable, defaultTable, tableSize * sizeof *lookuptable);
     if (loadlookuptable(encid, lookuptable) != 0) std::abort();
-    return encid;
+    ++data;
+    --size;
+    return true;
 }
 
 using Conversion = void (*)(ByteSource&, const std::uint16_t*, ByteSink&);
@@ -55,6 +59,18 @@ inline void expectSame(const char* what, const char* encid, const unsigned char*
     for (std::size_t i = 0; i < actualSize; ++i) std::fprintf(stderr, " %02X", actual[i]);
     std::fprintf(stderr, "\n");
     std::abort();
+}
+
+// Converts bytes by one conversion and the result by the other; stops the
+// run unless that gives the bytes back.
+inline void expectRoundTrip(const char* what, const char* encid, const std::uint16_t* lookuptable, Conversion there,
+                            Conversion back, const std::uint8_t* bytes, std::size_t size)
+{
+    static unsigned char converted[maxOutput];
+    static unsigned char restored[maxOutput];
+    std::size_t convertedSize = convert(there, lookuptable, bytes, size, converted);
+    std::size_t restoredSize = convert(back, lookuptable, converted, convertedSize, restored);
+    expectSame(what, encid, bytes, size, restored, restoredSize);
 }
 
 #endif

@@ -11,7 +11,6 @@
 namespace {
 
 unsigned char converted[maxOutput];
-unsigned char restored[maxOutput];
 unsigned char text[3 * maxInput];
 
 // Whether bytes are UTF-8 that round-trips: sequences of one to three
@@ -56,23 +55,14 @@ std::size_t encode(const std::uint16_t* values, std::size_t count, unsigned char
     return length;
 }
 
-void checkRoundTrip(const char* what, const char* encid, const std::uint16_t* lookuptable,
-                    const std::uint8_t* bytes, std::size_t size)
-{
-    std::size_t forward = convert(convertToCodepage, lookuptable, bytes, size, converted);
-    std::size_t back = convert(convertToUnicode, lookuptable, converted, forward, restored);
-    expectSame(what, encid, bytes, size, restored, back);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1 || size > maxInput + 1) return 0;
     std::uint16_t lookuptable[tableSize];
-    const char* encid = pickCodePage(data[0], lookuptable);
-    const std::uint8_t* bytes = data + 1;
-    size -= 1;
+    const char* encid;
+    const std::uint8_t* bytes = data;
+    if (!takeInput(bytes, size, lookuptable, encid)) return 0;
 
     // Any bytes at all: only the sanitizers judge.
     std::size_t forward = convert(convertToCodepage, lookuptable, bytes, size, converted);
@@ -80,7 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // than an escape of six digits.
     if (forward > 8 * size) std::abort();
 
-    if (roundTrips(bytes, size)) checkRoundTrip("UTF-8 input through forward and reverse", encid, lookuptable, bytes, size);
+    if (roundTrips(bytes, size))
+        expectRoundTrip("UTF-8 input through forward and reverse", encid, lookuptable, convertToCodepage,
+                        convertToUnicode, bytes, size);
 
     // The same bytes read as 16-bit code points, which makes every input
     // a text that must round-trip; a backslash becomes a slash and U+FEFF
@@ -92,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (value == 0xFEFF) continue;
         values[count++] = value == '\\' ? '/' : value;
     }
-    checkRoundTrip("code points through forward and reverse", encid, lookuptable, text, encode(values, count, text));
+    expectRoundTrip("code points through forward and reverse", encid, lookuptable, convertToCodepage, convertToUnicode,
+                    text, encode(values, count, text));
     return 0;
 }

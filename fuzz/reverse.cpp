@@ -8,7 +8,6 @@
 namespace {
 
 unsigned char converted[maxOutput];
-unsigned char restored[maxOutput];
 unsigned char plain[maxInput];
 
 // A byte the round trip keeps: the ? a Windows code page has for its
@@ -18,23 +17,14 @@ bool keeps(std::uint8_t byte, const std::uint16_t* lookuptable)
     return byte < 0x80 ? byte != '\\' : lookuptable[byte - firstTableByte] > 0x7F;
 }
 
-void checkRoundTrip(const char* what, const char* encid, const std::uint16_t* lookuptable,
-                    const std::uint8_t* bytes, std::size_t size)
-{
-    std::size_t back = convert(convertToUnicode, lookuptable, bytes, size, converted);
-    std::size_t forward = convert(convertToCodepage, lookuptable, converted, back, restored);
-    expectSame(what, encid, bytes, size, restored, forward);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1 || size > maxInput + 1) return 0;
     std::uint16_t lookuptable[tableSize];
-    const char* encid = pickCodePage(data[0], lookuptable);
-    const std::uint8_t* bytes = data + 1;
-    size -= 1;
+    const char* encid;
+    const std::uint8_t* bytes = data;
+    if (!takeInput(bytes, size, lookuptable, encid)) return 0;
 
     // Any bytes at all, escapes and their trace included: only the
     // sanitizers judge.
@@ -42,11 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     bool allKept = true;
     for (std::size_t i = 0; i < size; ++i) allKept = allKept && keeps(bytes[i], lookuptable);
-    if (allKept) checkRoundTrip("code page input through reverse and forward", encid, lookuptable, bytes, size);
+    if (allKept)
+        expectRoundTrip("code page input through reverse and forward", encid, lookuptable, convertToUnicode,
+                        convertToCodepage, bytes, size);
 
     // The same bytes with each one the round trip can't keep made an x,
     // so that every input checks it.
     for (std::size_t i = 0; i < size; ++i) plain[i] = keeps(bytes[i], lookuptable) ? bytes[i] : 'x';
-    checkRoundTrip("kept bytes through reverse and forward", encid, lookuptable, plain, size);
+    expectRoundTrip("kept bytes through reverse and forward", encid, lookuptable, convertToUnicode, convertToCodepage,
+                    plain, size);
     return 0;
 }
