@@ -27,21 +27,6 @@ namespace {
 // up to it exactly and the rest as one.
 constexpr int highestExactExit = 16;
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    if (!out) throw std::runtime_error("can't write " + path.string());
-}
-
 // One argument word as the DOS command line spells it: quoted when it is
 // empty or holds a blank, which the program's start-up splits on. Bytes
 // that the batch file or the shell would take for something else can't be

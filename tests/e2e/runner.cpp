@@ -21,9 +21,7 @@
 #include "oracle.h"
 #include "runner.h"
 
-namespace {
-
-std::string readFile(const std::string& path, bool* exists = nullptr)
+std::string readFile(const std::string& path, bool* exists)
 {
     std::ifstream in(path, std::ios::binary);
     if (exists != nullptr) *exists = static_cast<bool>(in);
@@ -38,6 +36,8 @@ void writeFile(const std::string& path, const std::string& bytes)
     out << bytes;
     if (!out) throw std::runtime_error("can't write " + path);
 }
+
+namespace {
 
 bool mentions(const Case& c, const std::string& placeholder)
 {

@@ -16,6 +16,11 @@ struct Outcome {
     bool linkStillDangles = false;
 };
 
+// A whole file's bytes (empty when it can't be read, and *exists false).
+std::string readFile(const std::string& path, bool* exists = nullptr);
+// Writes bytes as a whole file, or throws.
+void writeFile(const std::string& path, const std::string& bytes);
+
 // Runs every case meant for Linux, each in a directory of its own; the
 // outcome of a case not meant for Linux is left empty.
 std::vector<Outcome> runOnLinux(const std::vector<Case>& cases, const std::string& program);
