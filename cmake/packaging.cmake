@@ -6,9 +6,6 @@
 
 include(GNUInstallDirs)
 
-# The release as the program names itself in its help text, and its date.
-set(VARURORU_RELEASE "${PROJECT_VERSION}r2")
-set(VARURORU_RELEASE_DATE "2026-12-22")
 set(VARURORU_MAINTAINER "the varuroru authors <varuroru@example.org>"
     CACHE STRING "Maintainer named by the Debian package")
 

@@ -11,7 +11,7 @@
 
 #include "bytestream.h"
 #include "codepages.h"
-#include "varuroru.h"
+#include "engine.h"
 
 // Fuzz inputs are kept to this size; the output buffers have room for the
 // most a conversion can write for it (an escape with its trace lines is a
@@ -26,7 +26,7 @@ inline bool takeInput(const std::uint8_t*& data, std::size_t& size, std::uint16_
     if (size < 1 || size > maxInput + 1) return false;
     encid = registry[data[0] % codePageCount].encid;
     std::memcpy(lookuptable, defaultTable, tableSize * sizeof *lookuptable);
-    if (loadlookuptable(encid, lookuptable) != 0) std::abort();
+    if (loadlookuptable(encid, lookuptable) != tableLoaded) std::abort();
     ++data;
     --size;
     return true;
@@ -39,7 +39,7 @@ inline std::size_t convert(Conversion conversion, const std::uint16_t* lookuptab
                            std::size_t size, unsigned char* buffer)
 {
     ByteSource input = sourceOverBytes(bytes, size);
-    ByteSink output = sinkOverStream(nullptr, buffer, maxOutput);
+    ByteSink output = sinkOverBytes(buffer, maxOutput);
     conversion(input, lookuptable, output);
     if (output.failed) {
         std::fprintf(stderr, "output of %zu bytes overflowed its buffer\n", size);

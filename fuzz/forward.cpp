@@ -7,6 +7,7 @@
 // Built with the trace off: each escape would add its trace lines to the
 // reverse output. The reverse target runs with the trace on.
 #include "common.h"
+#include "utf8.h"
 
 namespace {
 
@@ -35,23 +36,12 @@ bool roundTrips(const std::uint8_t* bytes, std::size_t size)
     return true;
 }
 
-// UTF-8 of code points up to U+FFFF, written here without the engine.
+// UTF-8 of code points up to U+FFFF, written without the engine.
 std::size_t encode(const std::uint16_t* values, std::size_t count, unsigned char* out)
 {
     std::size_t length = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        unsigned v = values[i];
-        if (v < 0x80) {
-            out[length++] = static_cast<unsigned char>(v);
-        } else if (v < 0x800) {
-            out[length++] = static_cast<unsigned char>(0xC0 | v >> 6);
-            out[length++] = static_cast<unsigned char>(0x80 | (v & 0x3F));
-        } else {
-            out[length++] = static_cast<unsigned char>(0xE0 | v >> 12);
-            out[length++] = static_cast<unsigned char>(0x80 | (v >> 6 & 0x3F));
-            out[length++] = static_cast<unsigned char>(0x80 | (v & 0x3F));
-        }
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        for (char byte : utf8(values[i])) out[length++] = static_cast<unsigned char>(byte);
     return length;
 }
 

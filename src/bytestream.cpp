@@ -38,6 +38,11 @@ ByteSink sinkOverStream(io::Stream* stream, unsigned char* buffer, std::size_t c
     return ByteSink{stream, buffer, capacity, 0, false};
 }
 
+ByteSink sinkOverBytes(unsigned char* buffer, std::size_t capacity)
+{
+    return sinkOverStream(nullptr, buffer, capacity);
+}
+
 bool flushSink(ByteSink& sink)
 {
     if (sink.length > 0) {

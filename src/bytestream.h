@@ -51,6 +51,7 @@ struct ByteSink {
 };
 
 ByteSink sinkOverStream(io::Stream* stream, unsigned char* buffer, std::size_t capacity);
+ByteSink sinkOverBytes(unsigned char* buffer, std::size_t capacity);
 
 // Writes out and empties the buffer; false once any write has failed.
 bool flushSink(ByteSink& sink);

@@ -223,44 +223,46 @@ static_assert(countOf(cp1250) == 56);
 static_assert(countOf(kamenicky) == 32);
 static_assert(countOf(mazovia) == 17);
 
-#define STEP(list) list, countOf(list)
+#define STEP(list) list, static_cast<std::uint8_t>(countOf(list))
 
 }  // namespace
 
-// In the order the words are tried.
+// Each word is tried in turn; since the words are distinct and the test
+// is exact, their order does not change which one matches.
 const CodePage registry[codePageCount] = {
-    {"437", nullptr, nullptr, 0},
-    {"775", nullptr, STEP(cp775)},
-    {"808", "866", STEP(cp808)},
-    {"850", nullptr, STEP(cp850)},
-    {"852", nullptr, STEP(cp852)},
-    {"857", "858", STEP(cp857)},
-    {"858", "850", STEP(cp858)},
-    {"866", nullptr, STEP(cp866)},
-    {"1250", "1252", STEP(cp1250)},
-    {"1252", nullptr, STEP(cp1252)},
-    {"maz", nullptr, STEP(mazovia)},
-    {"kam", nullptr, STEP(kamenicky)},
+    {"Original IBM PC codepage 437", nullptr, nullptr, 0, "437"},
+    {"CP 775 (a.k.a. 'MS-DOS Baltic Rim')", nullptr, STEP(cp775), "775"},
+    {"CP 808 (like 866, but with euro symbol)", "866", STEP(cp808), "808"},
+    {"CP 850 (a.k.a. 'Latin 1')", nullptr, STEP(cp850), "850"},
+    {"CP 852 (a.k.a. 'Latin 2')", nullptr, STEP(cp852), "852"},
+    {"CP 857 ('MS-DOS Turkish')", "858", STEP(cp857), "857"},
+    {"CP 858 (like 850, but with euro symbol)", "850", STEP(cp858), "858"},
+    {"CP 866", nullptr, STEP(cp866), "866"},
+    {"Windows-1250 codepage", "1252", STEP(cp1250), "1250"},
+    {"Windows-1252 codepage", nullptr, STEP(cp1252), "1252"},
+    {"Kamenicky encoding (a.k.a. CP867 or CP895)", nullptr, STEP(kamenicky), "kam"},
+    {"Mazovia (a.k.a. CP667, CP790 or CP991)", nullptr, STEP(mazovia), "maz"},
 };
 
-int stringsEqual(const char* a, const char* b)
+bool stringsEqual(const char* a, const char* b)
 {
     for (;; ++a, ++b) {
-        if (*a != *b) return -1;
-        if (*a == '\0') return 0;
+        if (*a != *b) return false;
+        if (*a == '\0') return true;
     }
 }
 
 int loadlookuptable(const char* encid, std::uint16_t* lookuptable)
 {
     for (const CodePage& page : registry) {
-        if (stringsEqual(encid, page.encid) != 0) continue;
+        if (!stringsEqual(encid, page.encid)) continue;
         // A base is built first, while the table still holds the default
-        // table that its own step writes over.
+        // table that its own step writes over. Its result needs no look:
+        // every base word is a row of this registry.
         if (page.base != nullptr) loadlookuptable(page.base, lookuptable);
         for (int i = 0; i < page.writeCount; ++i)
             lookuptable[page.writes[i].byte - firstTableByte] = page.writes[i].codepoint;
-        return 0;
+        return tableLoaded;
     }
-    return -1;
+    return unknownEncid;
 }

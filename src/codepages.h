@@ -25,14 +25,15 @@ constexpr int firstTableByte = 0x80;
 extern const std::uint16_t defaultTable[tableSize];
 
 // Compares two NUL-terminated strings byte by byte, terminator included,
-// case-sensitively. Returns 0 when they are equal and -1 otherwise; it does
-// not order them.
-int stringsEqual(const char* a, const char* b);
+// case-sensitively: true when they are equal. It does not order them.
+bool stringsEqual(const char* a, const char* b);
+
+// loadlookuptable's results.
+constexpr int tableLoaded = 0;
+constexpr int unknownEncid = -1;  // no entry has been written
 
 // Rewrites the table, which must hold defaultTable on entry, into the code
 // page named by encid ("437", "775", ..., "kam", "maz", matched exactly).
-// Returns 0 on success; -1 for a word that is not a known encid, in which
-// case no entry has been written.
 int loadlookuptable(const char* encid, std::uint16_t* lookuptable);
 
 // One derivation write: lookuptable[byte - 0x80] = codepoint.
@@ -41,15 +42,20 @@ struct TableWrite {
     std::uint16_t codepoint;
 };
 
-// One row of the registry: the encid word, the encid it is built on (or
-// nullptr for a step over the default table) and its writes.
+// One row of the registry: the encid word, the description the list text
+// gives it, the encid it is built on (or nullptr for a step over the
+// default table) and its writes. The word is held in the row and the
+// pointers come first, which packs a row into 20 bytes in the DOS build.
+constexpr int longestEncid = 4;
 struct CodePage {
-    const char* encid;
+    const char* description;
     const char* base;
     const TableWrite* writes;
-    int writeCount;
+    std::uint8_t writeCount;
+    char encid[longestEncid + 1];
 };
 
+// In the order of the list text.
 constexpr int codePageCount = 12;
 extern const CodePage registry[codePageCount];
 

@@ -108,22 +108,6 @@ std::vector<int> undefinedBytes(const char* iconvName)
     return bytes;
 }
 
-std::string utf8(std::uint32_t codepoint)
-{
-    std::string s;
-    if (codepoint < 0x80) {
-        s += static_cast<char>(codepoint);
-    } else if (codepoint < 0x800) {
-        s += static_cast<char>(0xC0 + codepoint / 64);
-        s += static_cast<char>(0x80 + codepoint % 64);
-    } else {
-        s += static_cast<char>(0xE0 + codepoint / 4096);
-        s += static_cast<char>(0x80 + codepoint / 64 % 64);
-        s += static_cast<char>(0x80 + codepoint % 64);
-    }
-    return s;
-}
-
 std::string dumpBytes(const Table& table)
 {
     std::string bytes;

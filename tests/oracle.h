@@ -1,5 +1,5 @@
-// Code page tables and a UTF-8 encoder that share no code with the program:
-// what its tables and conversions are checked against.
+// Code page tables and a UTF-8 encoder that share no code with the
+// program: what its tables and conversions are checked against.
 #ifndef VARURORU_TESTS_ORACLE_H
 #define VARURORU_TESTS_ORACLE_H
 
@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "utf8.h"
 
 using Table = std::array<std::uint16_t, 128>;
 
@@ -23,8 +25,6 @@ Table expectedTable(const std::string& encid);
 // The bytes that glibc's iconv(3) refuses to decode in the named page.
 std::vector<int> undefinedBytes(const char* iconvName);
 
-// UTF-8 of one code point up to U+FFFF, written from the definition.
-std::string utf8(std::uint32_t codepoint);
 
 // The 256-byte dump file of a table: little-endian 16-bit entries.
 std::string dumpBytes(const Table& table);

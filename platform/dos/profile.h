@@ -8,9 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
-struct ByteSource;
-struct ByteSink;
-
 namespace profile {
 
 // No trace: the trace lines are a debugging aid of the Linux build.
@@ -39,12 +36,12 @@ constexpr std::size_t inputBufferSize = 4 * 1024;
 constexpr std::size_t outputBufferSize = 4 * 1024;
 static_assert(inputBufferSize + outputBufferSize <= 16 * 1024, "the buffers leave room in the 64 KB segment");
 
-// Whether the forward conversion works from buffer to buffer where it can,
-// at the price of a few hundred bytes of code.
+// No block converters: both conversions go a byte at a time, which keeps
+// the program within the size of a small .COM. The converters that
+// blocks.h declares are therefore never defined here; the engine's calls
+// to them sit behind this switch and are never compiled.
 constexpr bool convertsInBulk = false;
-
-// Not defined: the DOS build converts a byte at a time.
-void convertSequencesInBulk(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output);
+struct BlockTables {};
 
 // The forward conversion's table search: the lowest index i of 0..127
 // with table[i] == value, or -1. The plain linear pass: on a 386 a

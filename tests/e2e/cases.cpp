@@ -14,9 +14,9 @@ const std::string cannotCreate = "ERROR: output file could not be created.\n";
 const std::string cannotRead = "ERROR: Failed to read input file.\n";
 const std::string cannotWrite = "ERROR: Failed to write output.\n";
 
-std::string helpText(const std::string& homepage)
+std::string helpText(const std::string& version, const std::string& homepage)
 {
-    return "varuroru v0.9.5r2 Copyright (C) 2026 the varuroru authors\n"
+    return "varuroru v" + version + " Copyright (C) 2026 the varuroru authors\n"
            "varuroru converts text files between UTF-8 and other codepages, both ways.\n"
            "\n"
            "Usage: varuroru [-r] encid file.txt\n"
@@ -85,9 +85,9 @@ std::string refusedThenReplayed(const std::string& five, const Table& table)
     return text;
 }
 
-void addFrontEnd(std::vector<Case>& cases, const std::string& homepage)
+void addFrontEnd(std::vector<Case>& cases, const std::string& version, const std::string& homepage)
 {
-    const std::string help = helpText(homepage);
+    const std::string help = helpText(version, homepage);
     cases.insert(cases.end(), {
         {.name = "no words: help", .args = {}, .out = help},
         {.name = "-l: list", .args = {"-l"}, .out = listText},
@@ -302,7 +302,7 @@ void addDump(std::vector<Case>& cases)
 }
 
 // Failures the Linux program can be made to meet.
-void addLinuxFailures(std::vector<Case>& cases, const std::string& homepage)
+void addLinuxFailures(std::vector<Case>& cases)
 {
     cases.insert(cases.end(), {
         {.name = "full output: forward", .args = {"437", "{in}"}, .input = "some text\n", .exit = 4,
@@ -324,20 +324,19 @@ void addLinuxFailures(std::vector<Case>& cases, const std::string& homepage)
         {.name = "read error: reverse", .args = {"-r", "437", "/proc/self/mem"}, .exit = 2, .builds = onLinux,
          .err = cannotRead},
     });
-    (void)homepage;
 }
 
 }  // namespace
 
-std::vector<Case> allCases(const std::string& homepage)
+std::vector<Case> allCases(const std::string& version, const std::string& homepage)
 {
     std::vector<Case> cases;
-    addFrontEnd(cases, homepage);
+    addFrontEnd(cases, version, homepage);
     addForward(cases);
     addReverse(cases);
     addPerTable(cases);
     addDump(cases);
-    addLinuxFailures(cases, homepage);
+    addLinuxFailures(cases);
     return cases;
 }
 

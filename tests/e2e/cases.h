@@ -44,7 +44,9 @@ struct Case {
     std::string stdoutPath;            // Linux: standard output goes there (/dev/full)
 };
 
-std::vector<Case> allCases(const std::string& homepage);
+// Every case; the help text ends with the release and home page the
+// program was built with.
+std::vector<Case> allCases(const std::string& version, const std::string& homepage);
 
 // The DOS program's expected standard output: its text stream writes every
 // LF as CR LF; in the reverse conversion it also drops CR and prints no

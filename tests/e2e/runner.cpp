@@ -175,7 +175,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     std::string mode = argv[1];
-    std::vector<Case> cases = allCases(VARURORU_HOMEPAGE);
+    std::vector<Case> cases = allCases(VARURORU_VERSION, VARURORU_HOMEPAGE);
     Builds build = mode == "dos" ? onDos : onLinux;
     std::vector<Outcome> outcomes;
     if (mode == "linux") {

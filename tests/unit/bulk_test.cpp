@@ -1,31 +1,38 @@
-// The forward conversion from buffer to buffer, in each instruction set the
-// Linux build has, against the byte-at-a-time pieces it stands in for.
+// The block converters, in each instruction set the Linux build has,
+// against the byte-at-a-time pieces they stand in for.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "block_variants.h"
+#include "blocks.h"
+#include "convert.h"
 #include "engine.h"
 #include "oracle.h"
-#include "steps.h"
-
-namespace profile {
-void convertSequencesInBulkWithAvx2(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output);
-}
 
 namespace {
 
-using Bulk = void (*)(ByteSource&, const std::uint16_t*, ByteSink&);
+using Bulk = blocks::Converter;
 
-// The bulk step, then the byte-at-a-time loop for what it leaves.
+// The forward loop as the engine runs it, with the given block converter
+// before each sequence (none: the byte-at-a-time steps alone).
 std::string convertWith(Bulk bulk, const std::string& text, const Table& table)
 {
+    profile::BlockTables tables;
+    blocks::prepare(table.data(), tables);
     ByteSource source = sourceOverBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     std::vector<unsigned char> buffer(8 * text.size() + 64);
-    ByteSink sink{nullptr, buffer.data(), buffer.size(), 0, false};
-    if (bulk != nullptr) bulk(source, table.data(), sink);
-    for (long token; (token = readUnicodeToken(source)) != -1;) {
+    ByteSink sink = sinkOverBytes(buffer.data(), buffer.size());
+    for (;;) {
+        if (bulk != nullptr) {
+            unsigned char* out = sink.buffer + sink.length;
+            bulk(tables, source.next, source.end, out, sink.buffer + sink.capacity);
+            sink.length = static_cast<std::size_t>(out - sink.buffer);
+        }
+        long token = readUnicodeToken(source);
+        if (token == endOfInput) break;
         int mapped = unicodeToCodepage(token, table.data());
         if (mapped == writeEscape) writeEscapeForm(sink, token);
         if (mapped >= 0) writeByte(sink, static_cast<unsigned char>(mapped));
@@ -36,8 +43,8 @@ std::string convertWith(Bulk bulk, const std::string& text, const Table& table)
 
 std::vector<std::pair<const char*, Bulk>> variants()
 {
-    std::vector<std::pair<const char*, Bulk>> list = {{"SSE2", convertBufferedSequences}};
-    if (__builtin_cpu_supports("avx2")) list.push_back({"AVX2", profile::convertSequencesInBulkWithAvx2});
+    std::vector<std::pair<const char*, Bulk>> list = {{"SSE2", blocks::forwardSse2}};
+    if (__builtin_cpu_supports("avx2")) list.push_back({"AVX2", blocks::forwardAvx2});
     else std::printf("this processor has no AVX2: only the SSE2 step is checked\n");
     return list;
 }
@@ -48,7 +55,8 @@ std::string randomText(std::mt19937& random, const Table& table)
     // malformed or long sequence.
     const std::vector<std::string> pieces = {
         "a", " ", "\\u00E9", "\n", "\xC3\xA9", "\xE2\x82\xAC", "\xEF\xBB\xBF", "\xF0\x9F\x98\x80", "\x80", "\xFF",
-        "\xC3", "\xE2\x82", "\xC0\x80", "\xC1\xBF", "\xED\xA0\x80", "\xC2\x80", "plain words of ASCII "};
+        "\xC3", "\xE2\x82", "\xC0\x80", "\xC1\xBF", "\xC0\xBF", "\xE0\x80\xBF", "\xE0\x81\xBF", "\xE0\x82\x80",
+        "\xE1\x80\x80", "\xE0\xBF", "\xED\xA0\x80", "\xC2\x80", "plain words of ASCII "};
     std::uniform_int_distribution<std::size_t> pickPiece(0, pieces.size() - 1);
     std::uniform_int_distribution<int> pickEntry(0, 127), length(0, 200), kind(0, 2);
     std::string text;

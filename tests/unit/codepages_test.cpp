@@ -43,7 +43,7 @@ TEST(CodePages, EveryEncidYieldsItsPublishedTable)
     for (const std::string& encid : encids) {
         int result = -7;
         Table table = load(encid.c_str(), &result);
-        EXPECT_EQ(result, 0) << encid;
+        EXPECT_EQ(result, tableLoaded) << encid;
         EXPECT_EQ(table, expectedTable(encid)) << encid << ":" << describeDifferences(table, expectedTable(encid));
     }
 }
@@ -90,20 +90,18 @@ TEST(CodePages, TellingEntries)
         EXPECT_EQ(load(e.encid)[e.byte - 128], e.codepoint) << e.encid << " byte " << std::hex << e.byte;
 }
 
-TEST(CodePages, DerivedPagesDifferFromTheirBaseExactlyWhereTheyShould)
+// Every write of a step changes an entry of its base: a write that repeats
+// the base's value, or two writes to one byte, would show as a count below
+// the step's.
+TEST(CodePages, EachStepChangesAsManyEntriesAsItWrites)
 {
-    EXPECT_EQ(differingBytes(load("808"), load("866")), 1);
-    EXPECT_NE(load("808")[0xFD - 128], load("866")[0xFD - 128]);
-    EXPECT_EQ(differingBytes(load("858"), load("850")), 1);
-    EXPECT_NE(load("858")[0xD5 - 128], load("850")[0xD5 - 128]);
-    EXPECT_EQ(differingBytes(load("857"), load("858")), 11);
-    EXPECT_EQ(differingBytes(load("1250"), load("1252")), 56);
-    EXPECT_EQ(differingBytes(load("kam"), load("437")), 32);
-    EXPECT_EQ(differingBytes(load("maz"), load("437")), 17);
-    EXPECT_EQ(differingBytes(load("775"), load("437")), 69);
-    EXPECT_EQ(differingBytes(load("850"), load("437")), 47);
-    EXPECT_EQ(differingBytes(load("852"), load("437")), 74);
-    EXPECT_EQ(differingBytes(load("866"), load("437")), 74);
+    int pages = 0;
+    for (const CodePage& page : registry) {
+        const char* base = page.base != nullptr ? page.base : "437";
+        EXPECT_EQ(differingBytes(load(page.encid), load(base)), page.writeCount) << page.encid << " over " << base;
+        ++pages;
+    }
+    EXPECT_EQ(pages, 12);
 }
 
 TEST(CodePages, NoCodePointAbove7FStandsTwice)
@@ -130,7 +128,7 @@ TEST(CodePages, WordsOutsideTheRegistryAreRefusedAndWriteNothing)
         std::memcpy(table.data(), defaultTable, sizeof defaultTable);
         // A table that is not the default one shows any stray write too.
         table.fill(0x1234);
-        EXPECT_EQ(loadlookuptable(word, table.data()), -1) << '"' << word << '"';
+        EXPECT_EQ(loadlookuptable(word, table.data()), unknownEncid) << '"' << word << '"';
         for (std::uint16_t entry : table) EXPECT_EQ(entry, 0x1234) << '"' << word << '"';
     }
 }
@@ -140,21 +138,21 @@ TEST(CodePages, Windows1252AndIts1250DoNotDependOnWhatTheTableHeld)
     for (const char* encid : {"1252", "1250"}) {
         Table table;
         table.fill(0xBEEF);
-        ASSERT_EQ(loadlookuptable(encid, table.data()), 0);
+        ASSERT_EQ(loadlookuptable(encid, table.data()), tableLoaded);
         EXPECT_EQ(table, expectedTable(encid)) << encid;
     }
 }
 
 TEST(StringsEqual, ComparesWholeStringsTerminatorIncluded)
 {
-    EXPECT_EQ(stringsEqual("-r", "-r"), 0);
-    EXPECT_EQ(stringsEqual("", ""), 0);
-    EXPECT_EQ(stringsEqual("-r", "-R"), -1);
-    EXPECT_EQ(stringsEqual("-r", "-rr"), -1);
-    EXPECT_EQ(stringsEqual("-rr", "-r"), -1);
-    EXPECT_EQ(stringsEqual("", "-r"), -1);
-    EXPECT_EQ(stringsEqual("b", "a"), -1);
-    EXPECT_EQ(stringsEqual("a", "b"), -1);
+    EXPECT_TRUE(stringsEqual("-r", "-r"));
+    EXPECT_TRUE(stringsEqual("", ""));
+    EXPECT_FALSE(stringsEqual("-r", "-R"));
+    EXPECT_FALSE(stringsEqual("-r", "-rr"));
+    EXPECT_FALSE(stringsEqual("-rr", "-r"));
+    EXPECT_FALSE(stringsEqual("", "-r"));
+    EXPECT_FALSE(stringsEqual("b", "a"));
+    EXPECT_FALSE(stringsEqual("a", "b"));
 }
 
 // The dump offsets a user can check with od: they hold in the tables the

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
+#include "convert.h"
 #include "oracle.h"
-#include "varuroru.h"
+#include "engine.h"
 
 using namespace std::string_literals;
 
@@ -104,7 +104,7 @@ TEST(OutputUnicodeToken, EveryCodePointAsUtf8)
 {
     std::vector<unsigned char> buffer(4);
     for (std::uint32_t v = 0; v <= 0xFFFF; ++v) {
-        ByteSink sink{nullptr, buffer.data(), buffer.size(), 0, false};
+        ByteSink sink = sinkOverBytes(buffer.data(), buffer.size());
         outputUnicodeToken(sink, static_cast<std::uint16_t>(v));
         std::string written(reinterpret_cast<char*>(buffer.data()), sink.length);
         ASSERT_EQ(written, utf8(v)) << "U+" << std::hex << v;
@@ -123,7 +123,7 @@ TEST(OutputUnicodeToken, Boundaries)
     };
     for (const Case& c : cases) {
         unsigned char buffer[4];
-        ByteSink sink{nullptr, buffer, sizeof buffer, 0, false};
+        ByteSink sink = sinkOverBytes(buffer, sizeof buffer);
         outputUnicodeToken(sink, c.codepoint);
         EXPECT_EQ(hex(std::string(reinterpret_cast<char*>(buffer), sink.length)), hex(c.bytes));
     }
@@ -159,13 +159,15 @@ TEST(EscapeCodepoint, AcceptsExactlyUAndFourHexDigits)
         EXPECT_EQ(escapeCodepoint(c.entries.data(), static_cast<int>(c.entries.size())), c.codepoint);
 }
 
+// Every input value, endOfInput and values past a byte included, against
+// the digits as a lookup string: a digit's value is its place there, and
+// each letter stands twice, in both cases.
 TEST(HexDigitValue, AllInputValues)
 {
+    const std::string digits = "0123456789ABCDEFabcdef";
     for (int v = -1; v < 512; ++v) {
-        int expected = -1;
-        if (v >= '0' && v <= '9') expected = v - '0';
-        if (v >= 'A' && v <= 'F') expected = v - 'A' + 10;
-        if (v >= 'a' && v <= 'f') expected = v - 'a' + 10;
+        std::size_t place = v >= 0 && v < 256 ? digits.find(static_cast<char>(v)) : std::string::npos;
+        int expected = place == std::string::npos ? notAHexDigit : static_cast<int>(place < 16 ? place : place - 6);
         EXPECT_EQ(hexDigitValue(v), expected) << v;
     }
 }
@@ -197,7 +199,7 @@ TEST(Conversion, AReadErrorEndsTheInputAndIsRecorded)
         unsigned char inBuffer[4];
         ByteSource source = sourceOverStream(file, inBuffer, sizeof inBuffer);
         unsigned char outBuffer[256];
-        ByteSink sink{nullptr, outBuffer, sizeof outBuffer, 0, false};
+        ByteSink sink = sinkOverBytes(outBuffer, sizeof outBuffer);
         Table table = loadTable("437");
         if (toUnicode)
             convertToUnicode(source, table.data(), sink);
@@ -218,7 +220,7 @@ TEST(Conversion, TheEndOfAFileIsNoReadError)
     unsigned char inBuffer[2];
     ByteSource source = sourceOverStream(file, inBuffer, sizeof inBuffer);
     unsigned char outBuffer[16];
-    ByteSink sink{nullptr, outBuffer, sizeof outBuffer, 0, false};
+    ByteSink sink = sinkOverBytes(outBuffer, sizeof outBuffer);
     Table table = loadTable("437");
     convertToCodepage(source, table.data(), sink);
     EXPECT_FALSE(source.failed);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
+#include "convert.h"
 #include "oracle.h"
 
 namespace {

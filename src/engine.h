@@ -1,6 +1,7 @@
-// The conversion engines: UTF-8 to code page and code page to UTF-8.
-#ifndef VARURORU_VARURORU_H
-#define VARURORU_VARURORU_H
+// The conversion engine: UTF-8 to code page and code page to UTF-8, over
+// the program's byte sources and sinks, and the pieces both are made of.
+#ifndef VARURORU_ENGINE_H
+#define VARURORU_ENGINE_H
 
 #include <cstdint>
 
@@ -10,9 +11,9 @@
 constexpr int writeNothing = -1;  // a byte order mark: dropped
 constexpr int writeEscape = -2;   // the code page lacks the character: write its escape
 
-// Reads one UTF-8 sequence and returns its value, 0..0x1FFFFF, or -1 when
-// the input ends before its first byte. Malformed input is decoded by fixed
-// rules and never refused:
+// Reads one UTF-8 sequence and returns its value, 0..0x1FFFFF, or
+// endOfInput when the input ends before its first byte. Malformed input is
+// decoded by fixed rules and never refused:
 //   - a byte that can't start a sequence (0x80..0xBF, 0xF8..0xFF) gives '?';
 //   - continuation bytes are taken blind: any byte gives its low six bits;
 //   - the end of the input inside a sequence gives six one bits for each
@@ -20,10 +21,10 @@ constexpr int writeEscape = -2;   // the code page lacks the character: write it
 //   - overlong forms, surrogates and values above U+10FFFF are returned.
 long readUnicodeToken(ByteSource& input);
 
-// Maps a value of readUnicodeToken (never -1) to the byte to write: values
-// below 128 stand for themselves; others are looked up in the table, the
-// lowest index winning; U+FEFF missing from the table gives writeNothing,
-// any other missing value writeEscape.
+// Maps a value of readUnicodeToken (never endOfInput) to the byte to
+// write: values below 128 stand for themselves; others are looked up in
+// the table, the lowest index winning; U+FEFF missing from the table gives
+// writeNothing, any other missing value writeEscape.
 int unicodeToCodepage(long unicodeToken, const std::uint16_t* lookuptable);
 
 // Writes the escape of a character the code page lacks: "\u%04X" of the
@@ -33,16 +34,25 @@ void writeEscapeForm(ByteSink& output, long unicodeToken);
 // The forward conversion: the whole input, then its stream is closed.
 void convertToCodepage(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output);
 
-// Writes a code point as UTF-8, one to three bytes; nothing is refused.
+// Writes a code point as UTF-8, one to three bytes; nothing is refused,
+// except that a profile that drops CR (DOS, whose standard output adds a
+// CR to every LF) writes nothing for U+000D.
 void outputUnicodeToken(ByteSink& output, std::uint16_t unicodeToken);
 
-// The value of an ASCII hexadecimal digit (0-9, A-F, a-f), or -1 for any
-// other input value, bytes of 128 and above and endOfInput included.
+// hexDigitValue's result for anything but a hexadecimal digit.
+constexpr int notAHexDigit = -1;
+
+// The value of an ASCII hexadecimal digit (0-9, A-F, a-f), or notAHexDigit
+// for any other input value, bytes of 128 and above and endOfInput
+// included.
 int hexDigitValue(int value);
 
+// escapeCodepoint's result for entries that are no escape.
+constexpr long notAnEscape = -1;
+
 // The entries after a backslash: the escape's code point, 0..0xFFFF, when
-// they are exactly five and read u and four hexadecimal digits; -1 when they
-// are anything else.
+// they are exactly five and read u and four hexadecimal digits;
+// notAnEscape when they are anything else.
 long escapeCodepoint(const int* escbuff, int esclen);
 
 // The reverse conversion, escapes of the form \uXXXX included: the whole

@@ -1,17 +1,17 @@
-#include "engine.h"
+#include "convert.h"
 
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
 #include "codepages.h"
-#include "varuroru.h"
+#include "engine.h"
 
 Table loadTable(const std::string& encid)
 {
     Table table;
     std::memcpy(table.data(), defaultTable, sizeof defaultTable);
-    if (loadlookuptable(encid.c_str(), table.data()) != 0) throw std::invalid_argument("unknown encid " + encid);
+    if (loadlookuptable(encid.c_str(), table.data()) != tableLoaded) throw std::invalid_argument("unknown encid " + encid);
     return table;
 }
 
@@ -23,7 +23,7 @@ std::string convert(bool toUnicode, const std::string& input, const std::string&
     // Room for the largest growth: a trace line or an escape for every byte.
     std::vector<unsigned char> buffer(300 * input.size() + 1024);
     ByteSource source = sourceOverBytes(reinterpret_cast<const unsigned char*>(input.data()), input.size());
-    ByteSink sink{nullptr, buffer.data(), buffer.size(), 0, false};
+    ByteSink sink = sinkOverBytes(buffer.data(), buffer.size());
     if (toUnicode)
         convertToUnicode(source, table.data(), sink);
     else

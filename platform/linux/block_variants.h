@@ -1,0 +1,25 @@
+// The variants of the block converters, one for each instruction set, which
+// blocks::forward and blocks::reverse choose between by asking the
+// processor. Declared for the tests, which check every variant the
+// processor can run against the byte-at-a-time steps.
+#ifndef VARURORU_BLOCK_VARIANTS_H
+#define VARURORU_BLOCK_VARIANTS_H
+
+#include "profile.h"
+
+namespace blocks {
+
+using Converter = void (*)(const profile::BlockTables&, const unsigned char*&, const unsigned char*, unsigned char*&,
+                           unsigned char*);
+
+// SSE2, which every x86-64 processor has.
+void forwardSse2(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
+                 unsigned char*& out, unsigned char* outEnd);
+
+// AVX2: only where __builtin_cpu_supports("avx2") says so.
+void forwardAvx2(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
+                 unsigned char*& out, unsigned char* outEnd);
+
+}  // namespace blocks
+
+#endif
