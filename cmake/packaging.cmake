@@ -51,7 +51,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/")
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build[^/]*/" "/out/")
+# Written into the CPack configuration as they are, escaped there; without
+# it the description's backslash reads back as a bad escape sequence.
+set(CPACK_VERBATIM_VARIABLES ON)
 include(CPack)
 
 # The DOS distribution archive, laid out as DOS package managers expect:
