@@ -23,7 +23,19 @@ install(FILES ${PROJECT_SOURCE_DIR}/completions/varuroru.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME varuroru)
 
-# The Debian package: what cmake --install puts under /usr.
+# The Debian package: what cmake --install puts under /usr, made into what
+# Debian policy asks for by debian-files.cmake, which gets the tools it runs
+# and the directories it works in through the CPack configuration.
+find_program(VARURORU_GZIP gzip DOC "gzip, which compresses the Debian package's manual page and change logs")
+find_program(VARURORU_DATE date DOC "GNU date, which writes the date of the Debian change log")
+set(CPACK_VARURORU_GZIP "${VARURORU_GZIP}")
+set(CPACK_VARURORU_DATE "${VARURORU_DATE}")
+set(CPACK_VARURORU_OBJCOPY "${CMAKE_OBJCOPY}")
+set(CPACK_VARURORU_RELEASE_DATE "${VARURORU_RELEASE_DATE}")
+set(CPACK_VARURORU_BINDIR "${CMAKE_INSTALL_BINDIR}")
+set(CPACK_VARURORU_MANDIR "${CMAKE_INSTALL_MANDIR}")
+set(CPACK_VARURORU_DOCDIR "${CMAKE_INSTALL_DOCDIR}")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/debian-files.cmake")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME varuroru)
 set(CPACK_PACKAGE_VERSION "${VARURORU_RELEASE}")
@@ -48,7 +60,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/")
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build[^/]*/" "/out/")
+# Written into the CPack configuration as they are, escaped there; without
+# it the description's backslash reads back as a bad escape sequence.
+set(CPACK_VERBATIM_VARIABLES ON)
 include(CPack)
 
 # The DOS distribution archive, laid out as DOS package managers expect:

@@ -1,23 +1,19 @@
 #!/bin/sh
-# Builds the Debian package with CPack, checks its metadata, unpacks it into
-# a scratch root and runs the program from there.
+# Checks the Debian package that CPack built: its metadata, its files
+# against the sources they come from, the files Debian policy asks for
+# (copyright, changelog.Debian.gz), and the program, run from the package
+# unpacked into a scratch root.
 #
-#   deb.sh BUILD_DIR RELEASE
+#   deb.sh BUILD_DIR RELEASE DATE SOURCE_DIR
 set -u
-build=$1 release=$2
+build=$1 release=$2 date=$3 source=$4
 
 . "$(dirname "$0")/checks.sh"
 
-if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" > "$scratch/log" 2>&1; then
-    cat "$scratch/log"
-    echo "FAIL: cpack -G DEB"
-    exit 1
-fi
 arch=$(dpkg --print-architecture)
-deb=$scratch/out/varuroru_${release}-1_$arch.deb
+deb=$build/varuroru_${release}-1_$arch.deb
 if [ ! -f "$deb" ]; then
-    ls "$scratch/out"
-    echo "FAIL: no package varuroru_${release}-1_$arch.deb"
+    echo "FAIL: no package $deb"
     exit 1
 fi
 
@@ -56,20 +52,77 @@ field Depends | grep -Eq '(^|, )libc6 \(>= [0-9.]+\)' ||
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort > "$scratch/files"
 printf '%s\n' ./usr/bin/varuroru \
     ./usr/share/bash-completion/completions/varuroru \
-    ./usr/share/doc/varuroru/CHANGELOG.md \
-    ./usr/share/doc/varuroru/LICENSE \
     ./usr/share/doc/varuroru/README.md \
-    ./usr/share/man/man1/varuroru.1 | LC_ALL=C sort > "$scratch/want"
+    ./usr/share/doc/varuroru/changelog.Debian.gz \
+    ./usr/share/doc/varuroru/changelog.gz \
+    ./usr/share/doc/varuroru/copyright \
+    ./usr/share/lintian/overrides/varuroru \
+    ./usr/share/man/man1/varuroru.1.gz | LC_ALL=C sort > "$scratch/want"
 cases=$((cases + 1))
 cmp -s "$scratch/want" "$scratch/files" || {
     fail "the package holds other files"
     diff "$scratch/want" "$scratch/files"
 }
 
-# Unpacked into a scratch root, the program runs.
 dpkg -x "$deb" "$scratch/root" || fail "dpkg -x"
+doc=$scratch/root/usr/share/doc/varuroru
+
+# Each file is its source, the compressed ones once uncompressed.
+same_gunzipped()
+{
+    gzip -dc "$2" > "$scratch/gunzipped" && cmp -s "$1" "$scratch/gunzipped"
+}
+check cmp -s "$source/README.md" "$doc/README.md"
+check cmp -s "$source/completions/varuroru.bash" "$scratch/root/usr/share/bash-completion/completions/varuroru"
+check same_gunzipped "$source/docs/varuroru.1" "$scratch/root/usr/share/man/man1/varuroru.1.gz"
+check same_gunzipped "$source/CHANGELOG.md" "$doc/changelog.gz"
+
+# The copyright file, machine-readable: the holders of LICENSE's copyright
+# line, and in its Expat licence paragraph, unfolded, LICENSE's terms.
+copyright=$doc/copyright
+check test "$(head -n 1 "$copyright")" = \
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+check grep -qx 'Upstream-Name: varuroru' "$copyright"
+holders=$(sed -n 's/^Copyright (c) //p' "$source/LICENSE")
+check grep -qx "Copyright: $holders" "$copyright"
+cases=$((cases + 1))
+[ "$(grep -c '^Files: \*$' "$copyright")" -eq 1 ] &&
+    sed -n '/^Files: \*$/,/^$/p' "$copyright" | grep -qx 'License: Expat' ||
+    fail "the copyright file has no paragraph of all files under Expat"
+sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" > "$scratch/terms"
+awk 'paragraph && /^[^ ]/ { exit }
+     paragraph { sub(/^ /, ""); if ($0 == ".") $0 = ""; print }
+     /^License: Expat$/ && ++seen == 2 { paragraph = 1 }' "$copyright" > "$scratch/copyright-terms"
+cases=$((cases + 1))
+[ -s "$scratch/terms" ] && cmp -s "$scratch/terms" "$scratch/copyright-terms" || {
+    fail "the copyright file's Expat paragraph is not the terms of LICENSE"
+    diff "$scratch/terms" "$scratch/copyright-terms"
+}
+
+# The Debian change log: one entry, for this package's version, by its
+# maintainer, on the day of the release.
+gzip -dc "$doc/changelog.Debian.gz" > "$scratch/changelog.Debian" || fail "gzip -d changelog.Debian.gz"
+entry()
+{
+    dpkg-parsechangelog -l "$scratch/changelog.Debian" "$@"
+}
+check test "$(entry -S Source)" = varuroru
+check test "$(entry -S Version)" = "${release}-1"
+check test "$(entry -S Distribution)" = unstable
+check test "$(entry -S Maintainer)" = "$(field Maintainer)"
+check test "$(date -u -d "$(entry -S Date)" +%F)" = "$date"
+check test "$(grep -c "^[a-z]" "$scratch/changelog.Debian")" -eq 1
+
+# The program: stripped of symbols and of the compilers' .comment.
 program=$scratch/root/usr/bin/varuroru
 check test -x "$program"
+readelf -SW "$program" > "$scratch/sections" || fail "readelf cannot read the program"
+for section in .comment .symtab; do
+    cases=$((cases + 1))
+    grep -qF " $section " "$scratch/sections" && fail "the program keeps its $section section"
+done
+
+# Unpacked into a scratch root, the program runs.
 "$program" -l > "$scratch/list"
 cases=$((cases + 1))
 [ "$(wc -l < "$scratch/list")" -eq 15 ] || fail "varuroru -l printed $(wc -l < "$scratch/list") lines"
