@@ -195,33 +195,37 @@ __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline bool convertLet
     leads &= taken;
     const std::uint64_t kept = ~continuations & taken;
 
-    // ASCII and the leads, packed: no branch for where the spaces and
-    // marks between the letters stand. The leads' places get the letters.
-    unsigned char* end = to;
-    for (int sixteen = 0; sixteen < 4; ++sixteen)
-        end = packSixteen(next + 16 * sixteen, static_cast<unsigned>(kept >> 16 * sixteen), end);
-
-    // Two letters a turn, whose searches overlap. A letter's place is its
-    // place in the block less the continuation bytes before it, one for
-    // each letter before it. An odd letter out is searched twice.
-    int before = 0;
-    while (leads != 0) {
-        const int firstPlace = __builtin_ctzll(leads);
-        leads &= leads - 1;
-        const int secondPlace = leads != 0 ? __builtin_ctzll(leads) : firstPlace;
-        leads &= leads - 1;
+    // The block with each lead replaced by its letter's byte, then packed
+    // without the continuation bytes: no branch for where the spaces and
+    // marks between the letters stand. Two letters a turn, whose searches
+    // overlap; an odd letter out is searched twice. Whether the table
+    // lacks any letter is asked once, for the whole block.
+    alignas(32) unsigned char letters[forwardBlock];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(letters), first);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(letters + 32), second);
+    // Blocks of Latin text hold a letter or two: one turn, and no loop
+    // to mispredict. A block whose only lead waits has no letter at all.
+    unsigned indexes = 0;
+    if (leads != 0) do {
+        const unsigned firstPlace = static_cast<unsigned>(_tzcnt_u64(leads));
+        leads = _blsr_u64(leads);
+        const unsigned secondPlace = leads != 0 ? static_cast<unsigned>(_tzcnt_u64(leads)) : firstPlace;
+        leads = _blsr_u64(leads);
         std::uint16_t firstForm, secondForm;
         std::memcpy(&firstForm, next + firstPlace, 2);
         std::memcpy(&secondForm, next + secondPlace, 2);
-        const int firstIndex = search::firstEntryInRegistersAvx2(pairs, firstForm);
-        const int secondIndex = search::firstEntryInRegistersAvx2(pairs, secondForm);
-        // A letter the table lacks: the steps stop before it, for the
-        // engine to escape or drop.
-        if ((firstIndex | secondIndex) < 0) return false;
-        to[firstPlace - before] = static_cast<unsigned char>(firstTableByte + firstIndex);
-        to[secondPlace - before - (secondPlace != firstPlace)] = static_cast<unsigned char>(firstTableByte + secondIndex);
-        before += 2;
-    }
+        const unsigned firstIndex = search::entryOrPastInRegistersAvx2(pairs, firstForm);
+        const unsigned secondIndex = search::entryOrPastInRegistersAvx2(pairs, secondForm);
+        indexes |= firstIndex | secondIndex;
+        letters[firstPlace] = static_cast<unsigned char>(firstTableByte + firstIndex);
+        letters[secondPlace] = static_cast<unsigned char>(firstTableByte + secondIndex);
+    } while (leads != 0);
+    // A letter the table lacks: the steps stop before it, for the engine
+    // to escape or drop.
+    if (indexes >= 128) return false;
+    unsigned char* end = to;
+    for (int sixteen = 0; sixteen < 4; ++sixteen)
+        end = packSixteen(letters + 16 * sixteen, static_cast<unsigned>(kept >> 16 * sixteen), end);
     next += forwardBlock - waiting;
     to = end;
     return true;

@@ -104,9 +104,11 @@ __attribute__((target("avx2"), always_inline)) inline TableInRegisters loadArran
     return table;
 }
 
-// The AVX2 search over an arranged table held in registers.
-__attribute__((target("avx2"), always_inline)) inline int firstEntryInRegistersAvx2(const TableInRegisters& table,
-                                                                                     std::uint16_t value)
+// The AVX2 search over an arranged table held in registers, for callers
+// that check the result later: the index, or 128 where the table lacks
+// the value. It needs BMI1, whose tzcnt gives 64 for no bit at all.
+__attribute__((target("avx2,bmi"), always_inline)) inline unsigned entryOrPastInRegistersAvx2(
+    const TableInRegisters& table, std::uint16_t value)
 {
     const __m256i wanted = _mm256_set1_epi16(static_cast<short>(value));
     std::uint64_t masks[4];
@@ -115,7 +117,10 @@ __attribute__((target("avx2"), always_inline)) inline int firstEntryInRegistersA
         __m256i second = _mm256_cmpeq_epi16(table.parts[2 * quarter + 1], wanted);
         masks[quarter] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_packs_epi16(first, second)));
     }
-    return lowestSetBit(masks[0] | masks[1] << 32, masks[2] | masks[3] << 32);
+    unsigned low = static_cast<unsigned>(_tzcnt_u64(masks[0] | masks[1] << 32));
+    unsigned high = static_cast<unsigned>(_tzcnt_u64(masks[2] | masks[3] << 32));
+    // Entries 64..127 count only where none of 0..63 is equal.
+    return low + (high & (0u - (low >> 6)));
 }
 
 }  // namespace search
