@@ -262,12 +262,14 @@ __attribute__((always_inline)) inline bool convertReverseBlock(const std::uint64
         to = storeForm(to + ascii, forms[*next++]);
         return true;
     }
-    // Two forms to a store: the first cut to its length, the second joined
-    // behind it, the length on its top shifted out of the word.
+    // Two forms to a store, the second joined behind the first. The
+    // second's length, on its top, is shifted out of the word; the
+    // first's stays in the top byte, beyond the six that two forms fill
+    // at most, where the next store or the room's slack takes it.
     for (int i = 0; i < reverseBlock; i += 2) {
         const std::uint64_t firstForm = forms[next[i]], secondForm = forms[next[i + 1]];
         const unsigned firstLength = static_cast<unsigned>(firstForm >> 56);
-        const std::uint64_t both = (firstForm & 0xFFFFFF) | secondForm << 8 * firstLength;
+        const std::uint64_t both = firstForm | secondForm << 8 * firstLength;
         std::memcpy(to, &both, 8);
         to += firstLength + (secondForm >> 56);
     }
