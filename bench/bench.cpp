@@ -4,11 +4,12 @@
 //
 // Each round runs every command once, in turn, so that a slow spell of the
 // machine falls on all of them alike; the figures are medians over the
-// rounds. Output goes to /dev/null by default: every command still makes
-// all of its write calls, but nobody pays for copying the text into the
-// page cache, a cost that is the same for every command and would only
-// blur the comparison. "--to-file" writes to a file in the data directory
-// instead.
+// rounds. The rounds run twice: with the output to /dev/null, where every
+// command still makes all of its write calls but nobody pays for copying
+// the text into the page cache, a cost that is the same for every command
+// and blurs the comparison; then with the output to a file in the data
+// directory, as a user's run writes it. The summary gives the ratios of
+// the times, lower is faster for varuroru.
 //
 // Peak memory is read separately, one run per command, as the high-water
 // mark of the process's own resident set at its exit (VmHWM, seen through
@@ -214,7 +215,7 @@ double median(std::vector<double> values)
 struct Command {
     std::string name;
     std::vector<std::string> words;
-    std::vector<double> seconds;
+    std::vector<double> seconds[2];  // to /dev/null, to a file
     long peak;
 };
 
@@ -226,7 +227,7 @@ struct Conversion {
 
 void usage()
 {
-    std::fputs("usage: varuroru-bench [--rounds N] [--to-file] VARURORU BYTECOPY DATADIR\n", stderr);
+    std::fputs("usage: varuroru-bench [--rounds N] VARURORU BYTECOPY DATADIR\n", stderr);
     std::exit(2);
 }
 
@@ -235,20 +236,18 @@ void usage()
 int main(int argc, char* argv[])
 {
     int rounds = 7;
-    bool toFile = false;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--to-file") == 0)
-            toFile = true;
         else
             positional.push_back(argv[i]);
     }
     if (positional.size() != 3 || rounds < 1) usage();
     const std::string varuroru = positional[0], bytecopy = positional[1], data = positional[2];
     mkdir(data.c_str(), 0755);
-    const std::string sink = toFile ? data + "/out" : "/dev/null";
+    const std::string sinks[2] = {"/dev/null", data + "/out"};
+    const std::string& sink = sinks[0];
 
     std::fprintf(stderr, "generating inputs in %s\n", data.c_str());
     const std::string latin2 = data + "/latin2.txt", russian = data + "/russian.txt";
@@ -298,40 +297,47 @@ int main(int argc, char* argv[])
     }
     if (!agree) return 1;
 
-    for (int round = 0; round < rounds; ++round) {
-        std::fprintf(stderr, "round %d of %d\n", round + 1, rounds);
-        for (Conversion& c : conversions)
-            for (Command& command : c.commands) {
-                double seconds = timeRun(command.words, sink);
-                if (seconds < 0) {
-                    std::fprintf(stderr, "%s failed\n", command.name.c_str());
-                    return 1;
+    for (int to = 0; to < 2; ++to)
+        for (int round = 0; round < rounds; ++round) {
+            std::fprintf(stderr, "round %d of %d, output to %s\n", round + 1, rounds, sinks[to].c_str());
+            for (Conversion& c : conversions)
+                for (Command& command : c.commands) {
+                    double seconds = timeRun(command.words, sinks[to]);
+                    if (seconds < 0) {
+                        std::fprintf(stderr, "%s failed\n", command.name.c_str());
+                        return 1;
+                    }
+                    command.seconds[to].push_back(seconds);
                 }
-                command.seconds.push_back(seconds);
-            }
-    }
+        }
+    unlink(sinks[1].c_str());
     for (Conversion& c : conversions)
         for (Command& command : c.commands) command.peak = peakMemory(command.words, sink);
     long smallPeak = peakMemory({varuroru, "852", latin2Small}, sink);
     long smallReversePeak = peakMemory({varuroru, "-r", "852", cp852Small}, sink);
 
-    std::printf("Output to %s; medians of %d alternating rounds; MB = 10^6 bytes of input.\n\n", sink.c_str(),
-                rounds);
-    for (const Conversion& c : conversions) {
-        double megabytes = static_cast<double>(fileSize(c.input)) / 1e6;
-        std::printf("%s (%.1f MB)\n", c.title.c_str(), megabytes);
-        double rate[4];
-        for (int i = 0; i < 4; ++i) {
-            const Command& command = c.commands[i];
-            double seconds = median(command.seconds);
-            rate[i] = megabytes / seconds;
-            std::printf("  %-9s %8.1f MB/s  %7.3f s  peak %7ld kB\n", command.name.c_str(), rate[i], seconds,
-                        command.peak);
+    std::printf("Medians of %d alternating rounds; MB = 10^6 bytes of input.\n", rounds);
+    for (int to = 0; to < 2; ++to) {
+        std::printf("\nOutput to %s\n\n", to == 0 ? "/dev/null" : "a file");
+        for (const Conversion& c : conversions) {
+            double megabytes = static_cast<double>(fileSize(c.input)) / 1e6;
+            std::printf("%s (%.1f MB)\n", c.title.c_str(), megabytes);
+            for (const Command& command : c.commands) {
+                double seconds = median(command.seconds[to]);
+                std::printf("  %-9s %8.1f MB/s  %7.3f s  peak %7ld kB\n", command.name.c_str(), megabytes / seconds,
+                            seconds, command.peak);
+            }
         }
-        std::printf("  varuroru/iconv %.2f   varuroru/cat %.2f   varuroru/bytecopy %.2f\n\n", rate[0] / rate[1],
-                    rate[0] / rate[2], rate[0] / rate[3]);
+        std::printf("\n| run (output to %s) | varuroru / iconv | varuroru / getc-putc byte copy | varuroru / cat |\n",
+                    to == 0 ? "/dev/null" : "a file");
+        std::printf("|---|---:|---:|---:|\n");
+        for (const Conversion& c : conversions) {
+            double ours = median(c.commands[0].seconds[to]);
+            std::printf("| %s | %.2f | %.2f | %.2f |\n", c.title.c_str(), ours / median(c.commands[1].seconds[to]),
+                        ours / median(c.commands[3].seconds[to]), ours / median(c.commands[2].seconds[to]));
+        }
     }
-    std::printf("varuroru peak memory, 1 MB vs 100 MB input: forward %ld kB vs %ld kB, reverse %ld kB vs %ld kB\n",
+    std::printf("\nvaruroru peak memory, 1 MB vs 100 MB input: forward %ld kB vs %ld kB, reverse %ld kB vs %ld kB\n",
                 smallPeak, conversions[0].commands[0].peak, smallReversePeak, conversions[2].commands[0].peak);
     return 0;
 }

@@ -12,12 +12,20 @@ namespace blocks {
 using Converter = void (*)(const profile::BlockTables&, const unsigned char*&, const unsigned char*, unsigned char*&,
                            unsigned char*);
 
+// Whether the processor has every extension the AVX2 variants use: AVX2,
+// and BMI1 and POPCNT for the masks of their blocks.
+bool processorRunsAvx2Variants();
+
 // SSE2, which every x86-64 processor has.
 void forwardSse2(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
                  unsigned char*& out, unsigned char* outEnd);
+void reverseSse2(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
+                 unsigned char*& out, unsigned char* outEnd);
 
-// AVX2: only where __builtin_cpu_supports("avx2") says so.
+// AVX2: only where processorRunsAvx2Variants() says so.
 void forwardAvx2(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
+                 unsigned char*& out, unsigned char* outEnd);
+void reverseAvx2(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
                  unsigned char*& out, unsigned char* outEnd);
 
 }  // namespace blocks

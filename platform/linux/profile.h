@@ -39,8 +39,9 @@ constexpr bool convertsInBulk = true;
 // What the block converters work from, filled once per conversion.
 struct BlockTables {
     search::ArrangedTable arranged;     // the lookuptable for the AVX2 search
+    search::ArrangedTable pairs;        // ... as two-byte forms (search.h), likewise
     std::uint16_t plain[128];           // ... and as it is, for the SSE2 one
-    unsigned char utf8Forms[256][4];    // each byte's UTF-8 form, then its length
+    std::uint64_t utf8Forms[256];       // each byte's UTF-8 form, its length on top
 };
 
 // The table search of the byte-at-a-time steps, over the lookuptable as it

@@ -77,6 +77,52 @@ __attribute__((target("avx2"))) inline int firstEntryInArrangedTableAvx2(const A
     return lowestSetBit(masks[0] | masks[1] << 32, masks[2] | masks[3] << 32);
 }
 
+// The table as the letter blocks of the forward conversion search it: each
+// entry of U+0080..U+07FF as its two-byte UTF-8 form, the lead byte low,
+// as a 16-bit load from the text gives it; every other entry as 0, which
+// no such load gives (its lead byte is C2..DF). An entry and its form
+// stand at the same index, so a search of the forms is the search of the
+// entries, lowest index first, for the code points of two-byte sequences.
+inline std::uint16_t twoByteForm(std::uint16_t entry)
+{
+    if (entry < 0x80 || entry > 0x7FF) return 0;
+    return static_cast<std::uint16_t>((0xC0 | entry >> 6) | (0x80 | (entry & 0x3F)) << 8);
+}
+
+// An arranged table in the eight registers that hold it, loaded once for
+// many searches.
+struct TableInRegisters {
+    __m256i parts[8];
+};
+
+__attribute__((target("avx2"), always_inline)) inline TableInRegisters loadArrangedAvx2(
+    const ArrangedTable& arranged)
+{
+    TableInRegisters table;
+    for (int part = 0; part < 8; ++part)
+        table.parts[part] = _mm256_load_si256(reinterpret_cast<const __m256i*>(arranged.entries) + part);
+    return table;
+}
+
+// The AVX2 search over an arranged table held in registers, for callers
+// that check the result later: the index, or 128 where the table lacks
+// the value. It needs BMI1, whose tzcnt gives 64 for no bit at all.
+__attribute__((target("avx2,bmi"), always_inline)) inline unsigned entryOrPastInRegistersAvx2(
+    const TableInRegisters& table, std::uint16_t value)
+{
+    const __m256i wanted = _mm256_set1_epi16(static_cast<short>(value));
+    std::uint64_t masks[4];
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        __m256i first = _mm256_cmpeq_epi16(table.parts[2 * quarter], wanted);
+        __m256i second = _mm256_cmpeq_epi16(table.parts[2 * quarter + 1], wanted);
+        masks[quarter] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_packs_epi16(first, second)));
+    }
+    unsigned low = static_cast<unsigned>(_tzcnt_u64(masks[0] | masks[1] << 32));
+    unsigned high = static_cast<unsigned>(_tzcnt_u64(masks[2] | masks[3] << 32));
+    // Entries 64..127 count only where none of 0..63 is equal.
+    return low + (high & (0u - (low >> 6)));
+}
+
 }  // namespace search
 
 #endif

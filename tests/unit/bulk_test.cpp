@@ -2,6 +2,8 @@
 // against the byte-at-a-time pieces they stand in for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,12 +43,25 @@ std::string convertWith(Bulk bulk, const std::string& text, const Table& table)
     return std::string(reinterpret_cast<char*>(buffer.data()), sink.length);
 }
 
+// Every variant of one direction that this processor can run.
+std::vector<std::pair<const char*, Bulk>> variantsOf(Bulk sse2, Bulk avx2)
+{
+    std::vector<std::pair<const char*, Bulk>> list = {{"SSE2", sse2}};
+    if (blocks::processorRunsAvx2Variants())
+        list.push_back({"AVX2", avx2});
+    else
+        std::printf("this processor lacks AVX2, BMI1 or POPCNT: only the SSE2 variants are checked\n");
+    return list;
+}
+
 std::vector<std::pair<const char*, Bulk>> variants()
 {
-    std::vector<std::pair<const char*, Bulk>> list = {{"SSE2", blocks::forwardSse2}};
-    if (__builtin_cpu_supports("avx2")) list.push_back({"AVX2", blocks::forwardAvx2});
-    else std::printf("this processor has no AVX2: only the SSE2 step is checked\n");
-    return list;
+    return variantsOf(blocks::forwardSse2, blocks::forwardAvx2);
+}
+
+std::vector<std::pair<const char*, Bulk>> reverseVariants()
+{
+    return variantsOf(blocks::reverseSse2, blocks::reverseAvx2);
 }
 
 std::string randomText(std::mt19937& random, const Table& table)
@@ -93,6 +108,304 @@ TEST(Bulk, TheLowestIndexWinsWhereverTheEntriesStand)
             for (auto [name, bulk] : variants())
                 ASSERT_EQ(hex(convertWith(bulk, text, table)), hex(expected)) << name << " " << low << " " << high;
         }
+}
+
+
+// What one call of a converter did to the bytes of text, given room bytes
+// of room: how many bytes it took, and what it wrote for them.
+struct Call {
+    std::size_t taken;
+    std::string written;
+};
+
+// Calls bulk once on a copy of text of exactly its size, which the
+// sanitizer build guards against reads beyond it, with guard bytes behind
+// the room that it must leave alone.
+Call callOnce(Bulk bulk, const profile::BlockTables& tables, const std::string& text, std::size_t room)
+{
+    constexpr std::size_t guard = 128;
+    constexpr unsigned char guardByte = 0xA5;
+    std::vector<unsigned char> input(text.begin(), text.end());
+    std::vector<unsigned char> output(room + guard, guardByte);
+    const unsigned char* in = input.data();
+    unsigned char* out = output.data();
+    bulk(tables, in, input.data() + input.size(), out, output.data() + room);
+    EXPECT_TRUE(in >= input.data() && in <= input.data() + input.size());
+    EXPECT_TRUE(out >= output.data() && out <= output.data() + room);
+    for (std::size_t i = room; i < output.size(); ++i)
+        if (output[i] != guardByte) {
+            ADD_FAILURE() << "wrote " << i - room << " bytes past the end of its room";
+            break;
+        }
+    return {static_cast<std::size_t>(in - input.data()),
+            std::string(reinterpret_cast<const char*>(output.data()), static_cast<std::size_t>(out - output.data()))};
+}
+
+// The forward byte-at-a-time loop alone.
+std::string forwardAlone(const std::string& text, const Table& table)
+{
+    return convertWith(nullptr, text, table);
+}
+
+// A call that stopped after taken bytes stopped between two sequences as
+// the byte-at-a-time loop reads them, and wrote what the loop writes for
+// the bytes it took.
+void expectTheLoopsBytes(const Call& call, const std::string& text, const Table& table)
+{
+    std::string before = forwardAlone(text.substr(0, call.taken), table);
+    EXPECT_EQ(hex(call.written), hex(before)) << "took " << call.taken << " of " << hex(text);
+    EXPECT_EQ(hex(before + forwardAlone(text.substr(call.taken), table)), hex(forwardAlone(text, table)))
+        << "stopped inside a sequence after " << call.taken << " of " << hex(text);
+}
+
+// The UTF-8 forms of the entries of a table from U+0080 up to limit.
+std::vector<std::string> lettersOf(const Table& table, std::uint32_t from, std::uint32_t limit)
+{
+    std::vector<std::string> letters;
+    for (std::uint16_t entry : table)
+        if (entry >= from && entry < limit) letters.push_back(utf8(entry));
+    return letters;
+}
+
+// Exactly size bytes of two-byte letters the table holds, and ASCII.
+std::string filler(std::mt19937& random, const std::vector<std::string>& letters, std::size_t size)
+{
+    static const char ascii[] = " .,\nabz";
+    std::string text;
+    while (text.size() < size) {
+        if (size - text.size() >= 2 && random() % 4 != 0)
+            text += letters[random() % letters.size()];
+        else
+            text += ascii[random() % (sizeof ascii - 1)];
+    }
+    return text;
+}
+
+constexpr std::size_t runsOn = std::string::npos;
+
+// A piece of text and where in it the block converters must stop, for
+// the byte-at-a-time steps to take over; runsOn where they go on.
+struct Trap {
+    const char* name;
+    std::string bytes;
+    std::size_t stopsAt;
+};
+
+std::vector<Trap> trapsFor(const Table& table)
+{
+    std::string missing;
+    for (std::uint16_t codepoint = 0x100; missing.empty(); ++codepoint)
+        if (std::find(table.begin(), table.end(), codepoint) == table.end()) missing = utf8(codepoint);
+    std::vector<std::string> threeBytes = lettersOf(table, 0x800, 0x10000);
+    std::string letter = lettersOf(table, 0x80, 0x800).front();
+    std::vector<Trap> traps = {
+        {"lone continuation byte", "\x80", 0},
+        {"byte that starts no sequence", "\xFF", 0},
+        {"overlong NUL", std::string("\xC0\x80", 2), 0},
+        {"overlong DEL", "\xC1\xBF", 0},
+        // 1252's table holds ? at its undefined bytes: a search would
+        // give one of them for this ?.
+        {"overlong ?", "\xC0\xBF", 0},
+        {"lead before ASCII, which the engine takes blind", "\xC3" "a", 0},
+        {"lead before a lead", "\xC3\xC3\xA9", 0},
+        {"continuation byte behind a whole letter", letter + "\xA9", letter.size()},
+        {"overlong three-byte form", "\xE0\x81\xBF", 0},
+        {"byte order mark", "\xEF\xBB\xBF", 0},
+        {"two-byte letter the table lacks", missing, 0},
+        {"four-byte letter", "\xF0\x9F\x98\x80", 0},
+        {"surrogate", "\xED\xA0\x80", 0},
+        {"escape-shaped text", "\\u00E9", runsOn},
+        {"CR LF", "\r\n", runsOn},
+    };
+    if (!threeBytes.empty()) traps.push_back({"three-byte letter the table holds", threeBytes.front(), runsOn});
+    return traps;
+}
+
+// Each trap at every offset of two blocks and a little more, amid letters
+// the table holds, so that it falls in every place of a block and ends
+// blocks of every length: each variant in the engine's loop gives the
+// loop's bytes, and one call stops exactly before the trap.
+TEST(Bulk, EveryTrapAtEveryOffsetOfABlock)
+{
+    std::mt19937 random(852);
+    int cases = 0;
+    for (const std::string& encid : encids) {
+        Table table = loadTable(encid);
+        profile::BlockTables tables;
+        blocks::prepare(table.data(), tables);
+        std::vector<std::string> letters = lettersOf(table, 0x80, 0x800);
+        ASSERT_FALSE(letters.empty()) << encid;
+        for (const Trap& trap : trapsFor(table))
+            for (std::size_t offset = 0; offset < 2 * 64 + 8; ++offset) {
+                std::string text = filler(random, letters, offset) + trap.bytes + filler(random, letters, 80);
+                std::string expected = forwardAlone(text, table);
+                std::size_t stop = trap.stopsAt == runsOn ? text.size() : offset + trap.stopsAt;
+                for (auto [name, bulk] : variants()) {
+                    ASSERT_EQ(hex(convertWith(bulk, text, table)), hex(expected))
+                        << name << " " << encid << " " << trap.name << " at " << offset;
+                    Call call = callOnce(bulk, tables, text, 4 * text.size() + 64);
+                    ASSERT_EQ(call.taken, stop) << name << " " << encid << " " << trap.name << " at " << offset;
+                    ASSERT_EQ(hex(call.written), hex(forwardAlone(text.substr(0, stop), table)))
+                        << name << " " << encid << " " << trap.name << " at " << offset;
+                    ++cases;
+                }
+            }
+    }
+    EXPECT_GT(cases, 0);
+}
+
+// Where the input or the room ends at any byte, a sequence cut by the end
+// of the input buffer among them: a call stops between two sequences,
+// has written the loop's bytes for what it took, reads nothing past the
+// input's end and writes nothing past its room.
+TEST(Bulk, TheEndsOfInputAndRoomAtEveryByte)
+{
+    std::mt19937 random(866);
+    for (const std::string& encid : {std::string("852"), std::string("866"), std::string("1252")}) {
+        Table table = loadTable(encid);
+        profile::BlockTables tables;
+        blocks::prepare(table.data(), tables);
+        std::vector<std::string> letters = lettersOf(table, 0x80, 0x800);
+        for (int n = 0; n < 6; ++n) {
+            std::string text = filler(random, letters, 100) + randomText(random, table).substr(0, 60) +
+                               filler(random, letters, 100);
+            for (auto [name, bulk] : variants()) {
+                for (std::size_t end = 0; end <= text.size(); ++end) {
+                    SCOPED_TRACE(std::string(name) + " " + encid + " input cut at " + std::to_string(end));
+                    std::string cut = text.substr(0, end);
+                    Call call = callOnce(bulk, tables, cut, 4 * cut.size() + 64);
+                    expectTheLoopsBytes(call, cut, table);
+                }
+                for (std::size_t room = 0; room <= text.size() + 8; ++room) {
+                    SCOPED_TRACE(std::string(name) + " " + encid + " room " + std::to_string(room));
+                    expectTheLoopsBytes(callOnce(bulk, tables, text, room), text, table);
+                }
+            }
+        }
+    }
+}
+
+// A text of letters the table holds and ASCII is taken whole, in one call:
+// nothing that the block converters should convert is left to the loop.
+TEST(Bulk, TextOfLettersTheTableHoldsIsTakenWhole)
+{
+    std::mt19937 random(437);
+    for (const std::string& encid : encids) {
+        Table table = loadTable(encid);
+        profile::BlockTables tables;
+        blocks::prepare(table.data(), tables);
+        std::vector<std::string> letters = lettersOf(table, 0x80, 0x10000);
+        std::string text;
+        for (int n = 0; n < 2000; ++n) text += random() % 3 == 0 ? " " : letters[random() % letters.size()];
+        for (auto [name, bulk] : variants()) {
+            Call call = callOnce(bulk, tables, text, text.size() + 64);
+            ASSERT_EQ(call.taken, text.size()) << name << " " << encid;
+            ASSERT_EQ(hex(call.written), hex(forwardAlone(text, table))) << name << " " << encid;
+        }
+    }
+}
+
+// A two-byte letter that stands twice, in every pair of places, in text
+// long enough for blocks: the lowest index wins in every variant.
+TEST(Bulk, TheLowestIndexWinsForLettersInBlocks)
+{
+    std::string text;
+    for (int n = 0; n < 70; ++n) text += n % 5 == 4 ? " " : "\xC3\xA9";
+    for (int low = 0; low < 128; ++low)
+        for (int high = low + 1; high < 128; high += 3) {
+            Table table{};
+            for (int i = 0; i < 128; ++i) table[i] = static_cast<std::uint16_t>(0x100 + i);
+            table[low] = table[high] = 0xE9;
+            std::string expected = forwardAlone(text, table);
+            ASSERT_EQ(expected.find(static_cast<char>(128 + high)), std::string::npos);
+            for (auto [name, bulk] : variants())
+                ASSERT_EQ(hex(convertWith(bulk, text, table)), hex(expected)) << name << " " << low << " " << high;
+        }
+}
+
+// The reverse conversion of bytes, from the definition: each byte's code
+// point as UTF-8.
+std::string reverseOracle(const std::string& bytes, const Table& table)
+{
+    std::string text;
+    for (unsigned char byte : bytes) text += utf8(byte < 0x80 ? byte : table[byte - 0x80]);
+    return text;
+}
+
+// Random bytes, all 256 values, CR among them, with a backslash now and
+// then.
+std::string randomBytes(std::mt19937& random, std::size_t size, bool backslashes)
+{
+    std::string bytes;
+    while (bytes.size() < size) {
+        unsigned kind = random() % 8;
+        char byte = static_cast<char>(kind < 3 ? 0x80 + random() % 0x80 : kind < 6 ? 0x20 + random() % 0x5F : random() % 256);
+        if (!backslashes && byte == '\\') byte = '\r';
+        bytes += byte;
+    }
+    return bytes;
+}
+
+// A backslash at every offset of two blocks, among random bytes: one call
+// of each reverse variant converts every byte before it and stops there.
+TEST(Bulk, ReverseStopsBeforeEveryBackslash)
+{
+    std::mt19937 random(1251);
+    for (const std::string& encid : encids) {
+        Table table = loadTable(encid);
+        profile::BlockTables tables;
+        blocks::prepare(table.data(), tables);
+        for (std::size_t offset = 0; offset < 2 * 32 + 40; ++offset) {
+            std::string bytes = randomBytes(random, offset, false) + "\\u00E9" + randomBytes(random, 40, true);
+            for (auto [name, bulk] : reverseVariants()) {
+                Call call = callOnce(bulk, tables, bytes, 3 * bytes.size() + 64);
+                ASSERT_EQ(call.taken, offset) << name << " " << encid << ": " << hex(bytes);
+                ASSERT_EQ(hex(call.written), hex(reverseOracle(bytes.substr(0, offset), table)))
+                    << name << " " << encid << ": " << hex(bytes);
+            }
+        }
+    }
+}
+
+// Where the input or the room ends at any byte: a reverse call converts
+// what it took as the definition says, stops only before a backslash, at
+// the input's end or when fewer than reverseRoom bytes of room are left,
+// reads nothing past the input and writes nothing past its room.
+TEST(Bulk, ReverseAtEveryEndOfInputAndRoom)
+{
+    std::mt19937 random(1252);
+    for (const std::string& encid : encids) {
+        Table table = loadTable(encid);
+        profile::BlockTables tables;
+        blocks::prepare(table.data(), tables);
+        std::string bytes = randomBytes(random, 300, false);
+        bytes[250] = '\\';
+        auto check = [&](const char* name, const Call& call, const std::string& input, std::size_t room) {
+            std::size_t stop = std::min(input.find('\\'), input.size());
+            ASSERT_LE(call.taken, stop) << name << " " << encid;
+            ASSERT_EQ(hex(call.written), hex(reverseOracle(input.substr(0, call.taken), table))) << name << " " << encid;
+            if (call.taken < stop) {
+                ASSERT_LT(room - call.written.size(), std::size_t(blocks::reverseRoom)) << name << " " << encid;
+            }
+        };
+        // ... and bytes of three-byte forms alone, which fill a block's
+        // room to its last byte.
+        std::string wide;
+        for (int byte = 0x80; byte < 0x100; ++byte)
+            if (table[byte - 0x80] >= 0x800) wide += static_cast<char>(byte);
+        std::string widest;
+        while (!wide.empty() && widest.size() < 100) widest += wide[random() % wide.size()];
+        for (auto [name, bulk] : reverseVariants()) {
+            for (std::size_t room = 0; room <= 3 * widest.size() + 8; ++room)
+                check(name, callOnce(bulk, tables, widest, room), widest, room);
+            for (std::size_t end = 0; end <= bytes.size(); ++end) {
+                std::string cut = bytes.substr(0, end);
+                check(name, callOnce(bulk, tables, cut, 3 * cut.size() + 64), cut, 3 * cut.size() + 64);
+            }
+            for (std::size_t room = 0; room <= 3 * bytes.size() + 8; ++room)
+                check(name, callOnce(bulk, tables, bytes, room), bytes, room);
+        }
+    }
 }
 
 }  // namespace
