@@ -29,10 +29,19 @@ pass() {
 }
 # Runs the program with the given faults (a comma-separated list, or "");
 # standard output and error go where the caller redirects them.
+#
+# Under a sanitizer, LeakSanitizer's check at the end stops the world from
+# a thread of its own, whose reads the shim's seccomp trap catches, and the
+# run never ends. The runs with that trap go without the leak check; every
+# other test keeps it.
 faulty() {
-    local faults=$1
+    local faults=$1 sanitizer=${ASAN_OPTIONS:-}
     shift
-    VARURORU_FAULTS=$faults LD_PRELOAD=$preload "$program" "$@"
+    case ",$faults," in
+        *,eintr,* | *,short-writes,*) sanitizer=$sanitizer:detect_leaks=0 ;;
+    esac
+    [ -n "${VARURORU_FAULT_LOG:-}" ] && sanitizer=$sanitizer:detect_leaks=0
+    ASAN_OPTIONS=$sanitizer VARURORU_FAULTS=$faults LD_PRELOAD=$preload "$program" "$@"
 }
 # Compares a file with what it must hold.
 holds() {
