@@ -21,7 +21,7 @@ constexpr int exitSuccess = 0;
 constexpr int exitBadEncodingOrDump = 1;  // unknown encid; dump file refused
 constexpr int exitInputFailed = 2;        // input can't be opened or read, or is the output
 constexpr int exitUnknownOption = 3;
-constexpr int exitOutputFailed = 4;       // standard output can't be written
+constexpr int exitOutputFailed = 4;       // standard output can't be written or closed
 
 constexpr char helpFirstPiece[] =
     "varuroru v" VARURORU_VERSION " Copyright (C) 2026 the varuroru authors\n"

@@ -144,9 +144,10 @@ Created finishNew(Stream* stream, const char* name, bool whole)
         // An unnamed file that is not whole, or never gets its name, goes
         // with its descriptor: nothing ever stood at the path.
         Created linked = Created::failed;
-        if (whole) linked = linkIntoPlace(stream->descriptor, name) ? Created::created
-                            : errno == EEXIST                         ? Created::exists
-                                                                      : Created::failed;
+        if (whole && linkIntoPlace(stream->descriptor, name))
+            linked = Created::created;
+        else if (whole && errno == EEXIST)
+            linked = Created::exists;
         // A close can still report what the writes could not (NFS does);
         // then the file just named is not whole after all.
         if (::close(stream->descriptor) != 0 && linked == Created::created) {
