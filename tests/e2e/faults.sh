@@ -134,7 +134,7 @@ if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ] || [ "$(stat -c %s
     fail "exit status $status: $(cat err.txt)"
 else pass; fi
 
-case="a full output of a file: no read after the failed write"
+case="a file onto /dev/full: no read after the failed write"
 fresh
 VARURORU_FAULT_LOG=log.txt faulty "" 852 "$work/czech.txt" > /dev/full 2> err.txt; status=$?
 if [ $status -ne 4 ] || [ "$(cat log.txt)" != "reads after a failed write: 0" ]; then
