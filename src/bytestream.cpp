@@ -35,7 +35,7 @@ void closeSource(ByteSource& source)
 
 ByteSink sinkOverStream(io::Stream* stream, unsigned char* buffer, std::size_t capacity)
 {
-    return ByteSink{stream, buffer, capacity, 0, false};
+    return ByteSink{stream, buffer, capacity, 0, false, false};
 }
 
 ByteSink sinkOverBytes(unsigned char* buffer, std::size_t capacity)
@@ -50,6 +50,7 @@ bool flushSink(ByteSink& sink)
         // become less full, and the run ends with the failure reported.
         if (sink.stream == nullptr || (!sink.failed && !io::write(sink.stream, sink.buffer, sink.length)))
             sink.failed = true;
+        sink.wrote = true;
         sink.length = 0;
     }
     return !sink.failed;

@@ -48,6 +48,7 @@ struct ByteSink {
     std::size_t capacity;
     std::size_t length;
     bool failed;  // some output could not be written; it stays set
+    bool wrote;   // some output has been handed to the stream
 };
 
 ByteSink sinkOverStream(io::Stream* stream, unsigned char* buffer, std::size_t capacity);

@@ -142,7 +142,10 @@ void convertToCodepage(ByteSource& input, const std::uint16_t* lookuptable, Byte
 {
     profile::BlockTables tables;
     if constexpr (profile::convertsInBulk) blocks::prepare(lookuptable, tables);
-    for (;;) {
+    // The first failed write ends the conversion: no more input is read
+    // for output that can't go anywhere (/dev/zero onto a full disk would
+    // never end).
+    while (!output.failed) {
         if constexpr (profile::convertsInBulk) convertForwardBlocks(tables, input, output);
         long unicodeToken = readUnicodeToken(input);
         if (unicodeToken == endOfInput) break;
@@ -192,7 +195,8 @@ void convertToUnicode(ByteSource& input, const std::uint16_t* lookuptable, ByteS
     int esclen = 0;
     profile::BlockTables tables;
     if constexpr (profile::convertsInBulk) blocks::prepare(lookuptable, tables);
-    for (;;) {
+    // As in convertToCodepage, the first failed write ends it.
+    while (!output.failed) {
         int bytebuff;
         if (esclen > 0) {
             bytebuff = escbuff[0];

@@ -31,7 +31,8 @@ int unicodeToCodepage(long unicodeToken, const std::uint16_t* lookuptable);
 // value as the platform's unsigned int.
 void writeEscapeForm(ByteSink& output, long unicodeToken);
 
-// The forward conversion: the whole input, then its stream is closed.
+// The forward conversion: the whole input, or up to the first failed write
+// to output, then its stream is closed.
 void convertToCodepage(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output);
 
 // Writes a code point as UTF-8, one to three bytes; nothing is refused,
@@ -56,7 +57,8 @@ constexpr long notAnEscape = -1;
 long escapeCodepoint(const int* escbuff, int esclen);
 
 // The reverse conversion, escapes of the form \uXXXX included: the whole
-// input, then its stream is closed.
+// input, or up to the first failed write to output, then its stream is
+// closed.
 void convertToUnicode(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output);
 
 #endif

@@ -1,6 +1,7 @@
 // The stream operations the program uses, the same in both builds. Each
 // build's profile.h defines io::Stream and implements these over its own
-// platform: the C library's streams on Linux, int 21h handles on DOS.
+// platform: file descriptors on Linux, int 21h handles on DOS. Neither
+// buffers: the program's own buffers (bytestream.h) are the only ones.
 //
 // Standard output is binary on Linux. On DOS it is a text stream: every
 // byte 10 written to it leaves the program as 13 10.
@@ -14,18 +15,28 @@
 namespace io {
 
 enum class Created {
-    created,  // a new, empty file, open for binary writing
+    created,  // createNew: a new, empty file, open for binary writing;
+              // finishNew: the file stands whole at its name
     exists,   // something already stands at that path; it is left untouched
-    failed,   // the file could not be created for any other reason
+    failed,   // the file could not be created (createNew) or could not be
+              // written and closed whole (finishNew) for any other reason
 };
 
 // Opens a file for binary reading. Returns nullptr when it can't be opened
 // or names a directory.
 Stream* openInput(const char* name);
 
-// Creates a new file for binary writing. The path must not exist yet, and a
-// symbolic link there, even a dangling one, is never followed.
+// Creates a new file for binary writing. Anything that stands at the path
+// refuses it, a symbolic link (even a dangling one), a FIFO or a device
+// included, and the test for it opens nothing: nothing there is followed,
+// waited for or read. Where the platform can, the new file has no name
+// until finishNew gives it one.
 Created createNew(const char* name, Stream** stream);
+
+// Ends the writing of a file createNew made, and closes it. When whole is
+// true and the close succeeds, the file stands at the name; otherwise
+// nothing of it is left there. A name taken meanwhile gives exists.
+Created finishNew(Stream* stream, const char* name, bool whole);
 
 // Reads up to size bytes. A count below size means the end of the input or
 // a read error; readFailed tells which.
@@ -35,12 +46,15 @@ bool readFailed(Stream* stream);
 // Writes size bytes; false if not all of them could be written.
 bool write(Stream* stream, const unsigned char* bytes, std::size_t size);
 
-// Closes a stream opened by openInput or createNew; false if what it still
-// held could not be written out.
+// Closes a stream opened by openInput, or standard output; false if what
+// it still held could not be written out.
 bool close(Stream* stream);
 
-// Deletes a file; false if it could not be deleted.
-bool remove(const char* name);
+// Whether standard output is a regular file that is this input file, with
+// bytes left to read: converting it would read the program's own output.
+// Only where the profile says the platform can tell
+// (profile::refusesInputAsOutput); undefined elsewhere.
+bool inputIsOutput(Stream* input);
 
 Stream* standardOutput();
 Stream* standardError();

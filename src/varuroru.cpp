@@ -19,9 +19,9 @@ namespace {
 // Exit codes.
 constexpr int exitSuccess = 0;
 constexpr int exitBadEncodingOrDump = 1;  // unknown encid; dump file refused
-constexpr int exitInputFailed = 2;        // input can't be opened or read
+constexpr int exitInputFailed = 2;        // input can't be opened or read, or is the output
 constexpr int exitUnknownOption = 3;
-constexpr int exitOutputFailed = 4;       // standard output can't be written
+constexpr int exitOutputFailed = 4;       // standard output can't be written or closed
 
 constexpr char helpFirstPiece[] =
     "varuroru v" VARURORU_VERSION " Copyright (C) 2026 the varuroru authors\n"
@@ -78,14 +78,9 @@ void writeList(ByteSink& output)
 
 int dump(const std::uint16_t* lookuptable, const char* name, ByteSink& output)
 {
-    // A file that can be read counts as existing and is never touched.
-    if (io::Stream* existing = io::openInput(name)) {
-        io::close(existing);
-        lineOutput(output, "ERROR: output file already exists.");
-        return exitBadEncodingOrDump;
-    }
-    // Created only if nothing stands at the path yet: that refuses what the
-    // test above can't see, a file without read permission or a link.
+    // Nothing at the path is opened, let alone read: createNew refuses
+    // whatever stands there, a FIFO or a device too, which an open would
+    // wait on or read from.
     io::Stream* file = nullptr;
     switch (io::createNew(name, &file)) {
     case io::Created::created:
@@ -104,15 +99,18 @@ int dump(const std::uint16_t* lookuptable, const char* name, ByteSink& output)
         writeByte(dumpFile, static_cast<unsigned char>(lookuptable[i] & 0xFF));
         writeByte(dumpFile, static_cast<unsigned char>(lookuptable[i] >> 8));
     }
-    bool written = flushSink(dumpFile);
-    written = io::close(file) && written;
-    if (!written) {
-        // A dump that is not whole is no dump: it goes.
-        io::remove(name);
-        lineOutput(output, "ERROR: output file could not be written.");
+    // A dump is whole or absent: one that is not whole is gone again.
+    switch (io::finishNew(file, name, flushSink(dumpFile))) {
+    case io::Created::created:
+        return exitSuccess;
+    case io::Created::exists:
+        lineOutput(output, "ERROR: output file already exists.");
         return exitBadEncodingOrDump;
+    case io::Created::failed:
+        break;
     }
-    return exitSuccess;
+    lineOutput(output, "ERROR: output file could not be written.");
+    return exitBadEncodingOrDump;
 }
 
 int run(int argc, char* argv[], std::uint16_t* lookuptable, ByteSink& output)
@@ -154,6 +152,16 @@ int run(int argc, char* argv[], std::uint16_t* lookuptable, ByteSink& output)
         lineOutput(output, "ERROR: Failed to open input file.");
         return exitInputFailed;
     }
+    if constexpr (profile::refusesInputAsOutput) {
+        // cat's refusal: reading what the run itself appends would never
+        // end before the disk is full. Told on standard error, since
+        // standard output is that very file.
+        if (io::inputIsOutput(stream)) {
+            io::close(stream);
+            reportOnStandardError("ERROR: Input file is output file.");
+            return exitInputFailed;
+        }
+    }
     ByteSource input = sourceOverStream(stream, inputBuffer, sizeof inputBuffer);
     if (reverse)
         convertToUnicode(input, lookuptable, output);
@@ -175,7 +183,11 @@ int main(int argc, char* argv[])
 
     ByteSink output = sinkOverStream(io::standardOutput(), outputBuffer, sizeof outputBuffer);
     int exitCode = run(argc, argv, lookuptable, output);
-    if (!flushSink(output)) {
+    bool written = flushSink(output);
+    // Some systems (NFS, FUSE, disk quotas) tell a failed write only at the
+    // close, so a run that wrote to standard output closes it and asks.
+    if (output.wrote) written = io::close(io::standardOutput()) && written;
+    if (!written) {
         reportOnStandardError("ERROR: Failed to write output.");
         exitCode = exitOutputFailed;
     }

@@ -30,6 +30,11 @@ static_assert(sizeof(long) == 4, "long is 32 bits, as in a DOS compiler");
 // into the one segment; a size_t count never needs more than 16 bits.
 static_assert(sizeof(void*) == 4 && sizeof(std::size_t) == 4, "g++ -m16 code model");
 
+// No test whether the input file is standard output: DOS gives an open
+// file no identity, such as an inode, by which two handles could be
+// compared. io::inputIsOutput is left undefined and never called.
+constexpr bool refusesInputAsOutput = false;
+
 // Sizes of the program's own input and output buffers: a few sectors
 // each, which keeps int 21h calls rare without crowding the segment.
 constexpr std::size_t inputBufferSize = 4 * 1024;

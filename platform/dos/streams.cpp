@@ -26,9 +26,9 @@ constexpr std::uint16_t standardErrorHandle = 2;
 io::Stream standardOutputStream = {standardOutputHandle, true, false, true};
 io::Stream standardErrorStream = {standardErrorHandle, true, false, true};
 
-// The program holds at most the input file, or the dump file after its
-// existence test, open at a time; one slot more keeps that from being
-// counted too closely.
+// The program holds at most one file open at a time, the input file or
+// the dump file (whose existence test opens nothing); one slot more keeps
+// that from being counted too closely.
 constexpr int fileStreamCount = 3;
 io::Stream fileStreams[fileStreamCount];
 
@@ -151,9 +151,13 @@ bool close(Stream* stream)
     return dos::closeHandle(stream->handle) != dos::callFailed;
 }
 
-bool remove(const char* name)
+Created finishNew(Stream* stream, const char* name, bool whole)
 {
-    return dos::deleteFile(name) != dos::callFailed;
+    // DOS has no unnamed files: the file has stood at its name since it
+    // was created, and goes again if it is not whole.
+    if (close(stream) && whole) return Created::created;
+    dos::deleteFile(name);
+    return Created::failed;
 }
 
 Stream* standardOutput()

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "search.h"
 
@@ -27,6 +26,10 @@ static_assert(sizeof(EscapeValue) * 8 >= 21, "escapes hold whole code points");
 
 // A forward-conversion unicodeToken is a long: 64 bits here.
 static_assert(sizeof(long) == 8, "the Linux build is LP64");
+
+// A conversion refuses an input file that is its own standard output
+// (io::inputIsOutput), which Linux can tell by device and inode.
+constexpr bool refusesInputAsOutput = true;
 
 // Sizes of the program's own input and output buffers.
 constexpr std::size_t inputBufferSize = 64 * 1024;
@@ -54,7 +57,17 @@ inline int firstEntryOf(const std::uint16_t* table, std::uint16_t value)
 }  // namespace profile
 
 namespace io {
-using Stream = std::FILE;
-}
+
+// A file descriptor with what the stream layer has learnt of it. The
+// program's own buffers (bytestream.h) are the only ones: nothing of the
+// C library's stdio stands between them and the system calls.
+struct Stream {
+    int descriptor;
+    bool readError;  // a read has failed; the stream reports no more input
+    bool unnamed;    // a new file made with O_TMPFILE, named once it is whole
+    bool inUse;      // a slot of the file stream pool that holds an open file
+};
+
+}  // namespace io
 
 #endif

@@ -298,6 +298,13 @@ void addDump(std::vector<Case>& cases)
          .setup = Setup::directory},
         {.name = "dump: a directory that does not exist", .args = {"-d", "437", "nodir/new.bin"},
          .out = cannotCreate, .exit = 1},
+        // A device stands at its name: refused without being opened.
+        {.name = "dump: the device NUL", .args = {"-d", "437", "NUL"}, .out = fileExists, .exit = 1,
+         .builds = onDos},
+        {.name = "dump: the device CON", .args = {"-d", "437", "CON"}, .out = fileExists, .exit = 1,
+         .builds = onDos},
+        {.name = "dump: a device", .args = {"-d", "437", "/dev/null"}, .out = fileExists, .exit = 1,
+         .builds = onLinux},
     });
 }
 

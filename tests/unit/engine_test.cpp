@@ -1,6 +1,10 @@
 // The UTF-8 reader and writer, the table search and the escape recogniser,
 // on byte arrays.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -172,32 +176,36 @@ TEST(HexDigitValue, AllInputValues)
     }
 }
 
-// A stream that hands over its bytes, then fails.
-struct FailingInput {
-    std::string bytes;
-    std::size_t offset;
-};
-
-ssize_t readThenFail(void* cookie, char* buffer, size_t size)
+// A stream that hands over its bytes, then fails: a socket whose peer
+// went away with data of ours unread gives the bytes it holds, then
+// ECONNRESET.
+io::Stream readThenFail(const std::string& bytes, int sockets[2])
 {
-    auto* input = static_cast<FailingInput*>(cookie);
-    if (input->offset == input->bytes.size()) return -1;
-    size_t count = std::min(size, input->bytes.size() - input->offset);
-    std::memcpy(buffer, input->bytes.data() + input->offset, count);
-    input->offset += count;
-    return static_cast<ssize_t>(count);
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+    EXPECT_EQ(write(sockets[0], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    EXPECT_EQ(write(sockets[1], "x", 1), 1);
+    close(sockets[0]);
+    return io::Stream{sockets[1], false, false, true};
+}
+
+// A file of the given bytes, read from its start.
+io::Stream fileOf(const std::string& bytes)
+{
+    int descriptor = memfd_create("varuroru-test", 0);
+    EXPECT_GE(descriptor, 0);
+    EXPECT_EQ(write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    lseek(descriptor, 0, SEEK_SET);
+    return io::Stream{descriptor, false, false, true};
 }
 
 TEST(Conversion, AReadErrorEndsTheInputAndIsRecorded)
 {
     for (bool toUnicode : {false, true}) {
-        FailingInput failing{"caf\xC3\xA9 au lait, twelve bytes and more", 0};
-        if (toUnicode) failing.bytes = "caf\x82 au lait";
-        std::FILE* file = fopencookie(&failing, "rb", cookie_io_functions_t{readThenFail, nullptr, nullptr, nullptr});
-        ASSERT_NE(file, nullptr);
-        setvbuf(file, nullptr, _IONBF, 0);
+        std::string bytes = toUnicode ? "caf\x82 au lait" : "caf\xC3\xA9 au lait, twelve bytes and more";
+        int sockets[2];
+        io::Stream stream = readThenFail(bytes, sockets);
         unsigned char inBuffer[4];
-        ByteSource source = sourceOverStream(file, inBuffer, sizeof inBuffer);
+        ByteSource source = sourceOverStream(&stream, inBuffer, sizeof inBuffer);
         unsigned char outBuffer[256];
         ByteSink sink = sinkOverBytes(outBuffer, sizeof outBuffer);
         Table table = loadTable("437");
@@ -208,17 +216,15 @@ TEST(Conversion, AReadErrorEndsTheInputAndIsRecorded)
         EXPECT_TRUE(source.failed);
         std::string written(reinterpret_cast<char*>(outBuffer), sink.length);
         EXPECT_EQ(written, toUnicode ? "caf\xC3\xA9 au lait" : "caf\x82 au lait, twelve bytes and more");
+        EXPECT_EQ(fcntl(sockets[1], F_GETFD), -1) << "the conversion closes its input";
     }
 }
 
 TEST(Conversion, TheEndOfAFileIsNoReadError)
 {
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    std::fputs("abc\xC3\xA9", file);
-    std::rewind(file);
+    io::Stream stream = fileOf("abc\xC3\xA9");
     unsigned char inBuffer[2];
-    ByteSource source = sourceOverStream(file, inBuffer, sizeof inBuffer);
+    ByteSource source = sourceOverStream(&stream, inBuffer, sizeof inBuffer);
     unsigned char outBuffer[16];
     ByteSink sink = sinkOverBytes(outBuffer, sizeof outBuffer);
     Table table = loadTable("437");
@@ -238,22 +244,19 @@ namespace {
 std::string throughStreams(bool toUnicode, const std::string& text, const Table& table, std::size_t inSize,
                            std::size_t outSize)
 {
-    std::FILE* in = std::tmpfile();
-    std::FILE* out = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), in);
-    std::rewind(in);
+    io::Stream in = fileOf(text);
+    io::Stream out = fileOf("");
     std::vector<unsigned char> inBuffer(inSize), outBuffer(outSize);
-    ByteSource source = sourceOverStream(in, inBuffer.data(), inBuffer.size());
-    ByteSink sink = sinkOverStream(out, outBuffer.data(), outBuffer.size());
+    ByteSource source = sourceOverStream(&in, inBuffer.data(), inBuffer.size());
+    ByteSink sink = sinkOverStream(&out, outBuffer.data(), outBuffer.size());
     if (toUnicode)
         convertToUnicode(source, table.data(), sink);
     else
         convertToCodepage(source, table.data(), sink);
     EXPECT_TRUE(flushSink(sink));
-    std::rewind(out);
-    std::string result;
-    for (int c; (c = std::fgetc(out)) != EOF;) result += static_cast<char>(c);
-    std::fclose(out);
+    std::string result(static_cast<std::size_t>(lseek(out.descriptor, 0, SEEK_END)), '\0');
+    EXPECT_EQ(pread(out.descriptor, result.data(), result.size(), 0), static_cast<ssize_t>(result.size()));
+    close(out.descriptor);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "bytestream.h"
 #include "dos.h"
 #include "streams.h"
 
@@ -56,6 +57,15 @@ bool noZeroWrites()
     return true;
 }
 
+// The text-mode writer gathers its translation in a buffer of 256 bytes,
+// so no call can hand DOS more: one that does has written past it.
+bool withinTheTranslationBuffer()
+{
+    for (std::uint16_t count : fake::writeCalls)
+        if (count > 256) return false;
+    return true;
+}
+
 std::string repeat(const std::string& piece, int times)
 {
     std::string text;
@@ -92,6 +102,7 @@ void textModeWrites()
             expect(ok, what + ": write reports success");
             expectBytes(fake::written[handle], row.out, what);
             expect(noZeroWrites(), what + ": no write of 0 bytes, which would truncate a file");
+            expect(withinTheTranslationBuffer(), what + ": no write larger than the translation buffer");
         }
     }
 }
@@ -227,6 +238,31 @@ void reads()
     }
 }
 
+// A device such as CON reports an end (Ctrl-Z, or an empty line read) and
+// would hand over more if it were read again; the program's byte source
+// over it takes the end as the end and never reads again.
+void deviceEnds()
+{
+    for (std::size_t capacity : {std::size_t{2}, std::size_t{3}, std::size_t{16}}) {
+        fake::reset();
+        fake::readData = "abcMORE";
+        fake::readEndAt = 3;
+        fake::readChunk = 2;
+        io::Stream* device = io::openInput("CON");
+        std::vector<unsigned char> buffer(capacity);
+        ByteSource source = sourceOverStream(device, buffer.data(), buffer.size());
+        std::string got;
+        for (int byte; (byte = readByte(source)) != endOfInput;) got += static_cast<char>(byte);
+        int callsAtTheEnd = fake::readCalls;
+        bool stillEnded = readByte(source) == endOfInput && readByte(source) == endOfInput;
+        std::string what = "a device's end, buffer of " + std::to_string(capacity);
+        expectBytes(got, "abc", what + ": the bytes before it");
+        expect(stillEnded && fake::readCalls == callsAtTheEnd, what + ": not read again after it");
+        expect(!source.failed, what + ": no read error");
+        closeSource(source);
+    }
+}
+
 void argumentWords()
 {
     struct Row {
@@ -293,6 +329,7 @@ int main()
     shortWrites();
     fileStreams();
     reads();
+    deviceEnds();
     argumentWords();
     std::printf("%d checks passed, %d failed\n", passed, failed);
     return failed == 0 && passed > 0 ? 0 : 1;

@@ -26,12 +26,16 @@ inline std::vector<std::uint16_t> writeCalls;
 inline long diskRoom = -1;
 
 // What a read hands over, at most readChunk bytes a call (a device gives
-// a line at a time); the call after readFailsAfter calls fails.
+// a line at a time); the call after readFailsAfter calls fails. A device
+// such as CON reports an end (a read of 0 bytes) at readEndAt, once, and
+// then hands over the rest if it is read again. readCalls counts every
+// call.
 inline std::string readData;
 inline std::size_t readPosition = 0;
 inline std::size_t readChunk = 0xFFFF;
 inline int readFailsAfter = -1;
 inline int readCalls = 0;
+inline std::size_t readEndAt = std::string::npos;
 
 // Results of the calls that open, create, close and delete.
 inline int openResult = 5;
@@ -52,6 +56,7 @@ inline void reset()
     readChunk = 0xFFFF;
     readFailsAfter = -1;
     readCalls = 0;
+    readEndAt = std::string::npos;
     openResult = 5;
     createResult = 6;
     createError = 0;
@@ -78,8 +83,14 @@ inline int createNewFile(const char*, std::uint16_t* error)
 
 inline int readHandle(std::uint16_t, unsigned char* buffer, std::uint16_t count)
 {
-    if (fake::readFailsAfter >= 0 && fake::readCalls++ >= fake::readFailsAfter) return callFailed;
-    std::size_t left = fake::readData.size() - fake::readPosition;
+    int call = fake::readCalls++;
+    if (fake::readFailsAfter >= 0 && call >= fake::readFailsAfter) return callFailed;
+    if (fake::readPosition == fake::readEndAt) {
+        fake::readEndAt = std::string::npos;
+        return 0;
+    }
+    std::size_t left = (fake::readEndAt < fake::readData.size() ? fake::readEndAt : fake::readData.size()) -
+                       fake::readPosition;
     std::size_t n = count < left ? count : left;
     if (n > fake::readChunk) n = fake::readChunk;
     fake::readData.copy(reinterpret_cast<char*>(buffer), n, fake::readPosition);
