@@ -290,6 +290,59 @@ __attribute__((always_inline)) inline void convertReverseRest(const std::uint64_
     }
 }
 
+// What a reverse block holds: a bit for each high byte and for each
+// backslash, in the order of the bytes.
+struct ReverseMasks {
+    unsigned high;
+    unsigned backslashes;
+};
+
+struct Sse2ReverseBlock {
+    static ReverseMasks masksOf(const unsigned char* block)
+    {
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16));
+        return {static_cast<unsigned>(_mm_movemask_epi8(first) | _mm_movemask_epi8(second) << 16),
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, backslash)) |
+                                      _mm_movemask_epi8(_mm_cmpeq_epi8(second, backslash)) << 16)};
+    }
+};
+
+struct Avx2ReverseBlock {
+    __attribute__((target("avx2"))) static ReverseMasks masksOf(const unsigned char* block)
+    {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+        return {static_cast<unsigned>(_mm256_movemask_epi8(bytes)),
+                static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\\'))))};
+    }
+};
+
+// The reverse conversion in blocks of 32 bytes, whose masks Block tells,
+// then a byte at a time for what is left before the input's end, the
+// room's or a backslash. Inlined into each variant, in its instruction set.
+template <typename Block>
+__attribute__((always_inline)) inline void reverseInBlocks(const std::uint64_t* forms, const unsigned char*& in,
+                                                           const unsigned char* inEnd, unsigned char*& out,
+                                                           unsigned char* outEnd)
+{
+    const unsigned char* next = in;
+    unsigned char* to = out;
+    while (inEnd - next >= reverseBlock && outEnd - to >= reverseBlockRoom) {
+        const ReverseMasks masks = Block::masksOf(next);
+        if ((masks.high | masks.backslashes) == 0) {
+            std::memcpy(to, next, reverseBlock);
+            next += reverseBlock;
+            to += reverseBlock;
+        } else if (!convertReverseBlock(forms, masks.high, masks.backslashes, next, to)) {
+            break;
+        }
+    }
+    convertReverseRest(forms, next, inEnd, to, outEnd);
+    in = next;
+    out = to;
+}
+
 }  // namespace
 
 namespace blocks {
@@ -331,51 +384,14 @@ __attribute__((target("avx2,bmi,popcnt"))) void forwardAvx2(const profile::Block
 void reverseSse2(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
                  unsigned char*& out, unsigned char* outEnd)
 {
-    const unsigned char* next = in;
-    unsigned char* to = out;
-    const __m128i backslash = _mm_set1_epi8('\\');
-    while (inEnd - next >= reverseBlock && outEnd - to >= reverseBlockRoom) {
-        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
-        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next + 16));
-        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(first) | _mm_movemask_epi8(second) << 16);
-        const unsigned backslashes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, backslash)) |
-                                                           _mm_movemask_epi8(_mm_cmpeq_epi8(second, backslash)) << 16);
-        if ((high | backslashes) == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), first);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), second);
-            next += reverseBlock;
-            to += reverseBlock;
-        } else if (!convertReverseBlock(tables.utf8Forms, high, backslashes, next, to)) {
-            break;
-        }
-    }
-    convertReverseRest(tables.utf8Forms, next, inEnd, to, outEnd);
-    in = next;
-    out = to;
+    reverseInBlocks<Sse2ReverseBlock>(tables.utf8Forms, in, inEnd, out, outEnd);
 }
 
 __attribute__((target("avx2,bmi,popcnt"))) void reverseAvx2(const profile::BlockTables& tables,
                                                             const unsigned char*& in, const unsigned char* inEnd,
                                                             unsigned char*& out, unsigned char* outEnd)
 {
-    const unsigned char* next = in;
-    unsigned char* to = out;
-    const __m256i backslash = _mm256_set1_epi8('\\');
-    while (inEnd - next >= reverseBlock && outEnd - to >= reverseBlockRoom) {
-        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next));
-        const unsigned high = static_cast<unsigned>(_mm256_movemask_epi8(bytes));
-        const unsigned backslashes = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, backslash)));
-        if ((high | backslashes) == 0) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), bytes);
-            next += reverseBlock;
-            to += reverseBlock;
-        } else if (!convertReverseBlock(tables.utf8Forms, high, backslashes, next, to)) {
-            break;
-        }
-    }
-    convertReverseRest(tables.utf8Forms, next, inEnd, to, outEnd);
-    in = next;
-    out = to;
+    reverseInBlocks<Avx2ReverseBlock>(tables.utf8Forms, in, inEnd, out, outEnd);
 }
 
 void prepare(const std::uint16_t* lookuptable, profile::BlockTables& tables)
