@@ -18,6 +18,10 @@
 
 namespace blocks {
 
+// The shape every block converter has, forward and reverse alike.
+using Converter = void (*)(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
+                           unsigned char*& out, unsigned char* outEnd);
+
 // Fills the tables the converters work from, for one conversion with
 // lookuptable.
 void prepare(const std::uint16_t* lookuptable, profile::BlockTables& tables);

@@ -36,12 +36,13 @@ static_assert(!(profile::convertsInBulk && profile::dropCarriageReturn), "block 
     writeByte(output, '\n');
 }
 
-// The forward block converter over what the input buffer holds and the
-// output buffer has room for.
-void convertForwardBlocks(const profile::BlockTables& tables, ByteSource& input, ByteSink& output)
+// A block converter over what the input buffer holds and the output buffer
+// has room for. Unused where the platform has no block converters.
+[[maybe_unused]] void convertInBlocks(blocks::Converter converter, const profile::BlockTables& tables,
+                                      ByteSource& input, ByteSink& output)
 {
     unsigned char* out = output.buffer + output.length;
-    blocks::forward(tables, input.next, input.end, out, output.buffer + output.capacity);
+    converter(tables, input.next, input.end, out, output.buffer + output.capacity);
     output.length = static_cast<std::size_t>(out - output.buffer);
 }
 
@@ -53,9 +54,7 @@ void convertPlainRun(const profile::BlockTables& tables, ByteSource& input, cons
                      ByteSink& output)
 {
     if constexpr (profile::convertsInBulk) {
-        unsigned char* out = output.buffer + output.length;
-        blocks::reverse(tables, input.next, input.end, out, output.buffer + output.capacity);
-        output.length = static_cast<std::size_t>(out - output.buffer);
+        convertInBlocks(blocks::reverse, tables, input, output);
         return;
     }
     const unsigned char* next = input.next;
@@ -146,7 +145,7 @@ void convertToCodepage(ByteSource& input, const std::uint16_t* lookuptable, Byte
     // for output that can't go anywhere (/dev/zero onto a full disk would
     // never end).
     while (!output.failed) {
-        if constexpr (profile::convertsInBulk) convertForwardBlocks(tables, input, output);
+        if constexpr (profile::convertsInBulk) convertInBlocks(blocks::forward, tables, input, output);
         long unicodeToken = readUnicodeToken(input);
         if (unicodeToken == endOfInput) break;
         int mapped = unicodeToCodepage(unicodeToken, lookuptable);

@@ -5,12 +5,9 @@
 #ifndef VARURORU_BLOCK_VARIANTS_H
 #define VARURORU_BLOCK_VARIANTS_H
 
-#include "profile.h"
+#include "blocks.h"
 
 namespace blocks {
-
-using Converter = void (*)(const profile::BlockTables&, const unsigned char*&, const unsigned char*, unsigned char*&,
-                           unsigned char*);
 
 // Whether the processor has every extension the AVX2 variants use: AVX2,
 // and BMI1 and POPCNT for the masks of their blocks.

@@ -412,19 +412,13 @@ void prepare(const std::uint16_t* lookuptable, profile::BlockTables& tables)
 void forward(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
              unsigned char*& out, unsigned char* outEnd)
 {
-    if (processorRunsAvx2Variants())
-        forwardAvx2(tables, in, inEnd, out, outEnd);
-    else
-        forwardSse2(tables, in, inEnd, out, outEnd);
+    (processorRunsAvx2Variants() ? forwardAvx2 : forwardSse2)(tables, in, inEnd, out, outEnd);
 }
 
 void reverse(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
              unsigned char*& out, unsigned char* outEnd)
 {
-    if (processorRunsAvx2Variants())
-        reverseAvx2(tables, in, inEnd, out, outEnd);
-    else
-        reverseSse2(tables, in, inEnd, out, outEnd);
+    (processorRunsAvx2Variants() ? reverseAvx2 : reverseSse2)(tables, in, inEnd, out, outEnd);
 }
 
 }  // namespace blocks

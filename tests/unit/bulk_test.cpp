@@ -455,8 +455,7 @@ TEST(Bulk, OverlongAndE0E1LeadsInsideAStretch)
 }
 
 // The reverse converter stops before its end of output with room to spare:
-// each byte's UTF-8 form is stored as one 4-byte word, a byte past the
-// form. Guard bytes stand past that end, which is below the buffer's own,
+// its stores are wider than the UTF-8 forms they carry. Guard bytes stand past that end, which is below the buffer's own,
 // and 3-byte forms (437's shades, U+2591) fill every room from the least
 // the converter takes on up, so that for every third room a stretch would
 // end exactly at the end. Not one guard byte may change, with or without
@@ -466,25 +465,13 @@ TEST(Bulk, TheReverseConverterWritesNothingPastItsEnd)
     Table table = loadTable("437");
     profile::BlockTables tables;
     blocks::prepare(table.data(), tables);
-    constexpr unsigned char guard = 0xA5;
-    constexpr std::size_t guards = 16;
     for (const std::string& input : {std::string(64, '\xB0'), std::string("ab") + std::string(62, '\xB0'),
                                      std::string("abcdefgh\xB0\xB0\xB0" "abcdefgh") + std::string(40, '\xB0')}) {
         for (std::size_t room = blocks::reverseRoom; room <= 60; ++room) {
-            std::vector<unsigned char> buffer(room + guards, guard);
-            const unsigned char* in = reinterpret_cast<const unsigned char*>(input.data());
-            const unsigned char* next = in;
-            unsigned char* out = buffer.data();
-            blocks::reverse(tables, next, in + input.size(), out, buffer.data() + room);
-            for (std::size_t i = room; i < room + guards; ++i)
-                ASSERT_EQ(buffer[i], guard) << "byte " << i - room << " past the end, room " << room << ": "
-                                            << hex(input);
-            std::string took(reinterpret_cast<const char*>(in), static_cast<std::size_t>(next - in));
-            std::string wrote(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(out - buffer.data()));
-            std::string expected;
-            for (unsigned char byte : took) expected += utf8(byte < 0x80 ? byte : table[byte - 0x80]);
-            ASSERT_EQ(hex(wrote), hex(expected)) << "room " << room;
-            ASSERT_LT(buffer.data() + room - out, blocks::reverseRoom) << "it stopped early, room " << room;
+            SCOPED_TRACE("room " + std::to_string(room) + ": " + hex(input));
+            Call call = callOnce(blocks::reverse, tables, input, room);
+            ASSERT_EQ(hex(call.written), hex(reverseOracle(input.substr(0, call.taken), table)));
+            ASSERT_LT(room - call.written.size(), std::size_t(blocks::reverseRoom)) << "it stopped early";
         }
     }
 }
