@@ -1,6 +1,6 @@
 // The block converters: each platform's fast way through a buffer, in
 // whatever its processor does best. The engine calls them only where the
-// profile says the platform has them (profile::convertsInBulk); a profile
+// profile says the platform has them (profile::convertsInBlocks); a profile
 // without them leaves these declared and undefined, and no call to them
 // is compiled.
 //
@@ -23,7 +23,8 @@ using Converter = void (*)(const profile::BlockTables& tables, const unsigned ch
                            unsigned char*& out, unsigned char* outEnd);
 
 // Fills the tables the converters work from, for one conversion with
-// lookuptable.
+// lookuptable, and picks in them the converters that forward and reverse
+// call: the one place where the processor is asked what it runs.
 void prepare(const std::uint16_t* lookuptable, profile::BlockTables& tables);
 
 // UTF-8 to code page bytes: ASCII, and the whole well-formed sequences of

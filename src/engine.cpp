@@ -17,7 +17,7 @@ namespace {
 constexpr int escapeLength = 5;
 
 // The block converters write CR like any other byte.
-static_assert(!(profile::convertsInBulk && profile::dropCarriageReturn), "block conversion writes CR");
+static_assert(!(profile::convertsInBlocks && profile::dropCarriageReturn), "block conversion writes CR");
 
 // One trace line: format with each "%d" replaced by the next value. Unused
 // in a build without the trace.
@@ -53,7 +53,7 @@ static_assert(!(profile::convertsInBulk && profile::dropCarriageReturn), "block 
 void convertPlainRun(const profile::BlockTables& tables, ByteSource& input, const std::uint16_t* lookuptable,
                      ByteSink& output)
 {
-    if constexpr (profile::convertsInBulk) {
+    if constexpr (profile::convertsInBlocks) {
         convertInBlocks(blocks::reverse, tables, input, output);
         return;
     }
@@ -132,24 +132,44 @@ int unicodeToCodepage(long unicodeToken, const std::uint16_t* lookuptable)
 
 void writeEscapeForm(ByteSink& output, long unicodeToken)
 {
-    writeByte(output, '\\');
-    writeByte(output, 'u');
-    writeHex(output, static_cast<profile::EscapeValue>(unicodeToken), 4);
+    // Into the buffer at once: in text the code page mostly lacks, nearly
+    // every character is an escape.
+    const auto value = static_cast<profile::EscapeValue>(unicodeToken);
+    int digits = 4;
+    while (digits < 8 && (value >> 4 * digits) != 0) ++digits;
+    if (output.capacity - output.length < longestEscape) flushSink(output);
+    unsigned char* out = output.buffer + output.length;
+    *out++ = '\\';
+    *out++ = 'u';
+    while (digits > 0) *out++ = static_cast<unsigned char>("0123456789ABCDEF"[value >> 4 * --digits & 0xF]);
+    output.length = static_cast<std::size_t>(out - output.buffer);
 }
 
 void convertToCodepage(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output)
 {
     profile::BlockTables tables;
-    if constexpr (profile::convertsInBulk) blocks::prepare(lookuptable, tables);
+    if constexpr (profile::convertsInBlocks) blocks::prepare(lookuptable, tables);
+    convertToCodepageWith(tables, input, lookuptable, output);
+}
+
+void convertToCodepageWith(const profile::BlockTables& tables, ByteSource& input, const std::uint16_t* lookuptable,
+                           ByteSink& output)
+{
+    // After an escape the blocks wait for a character the table holds: in
+    // text the code page mostly lacks they would stop at once, and be
+    // asked again before every escape.
+    bool escaped = false;
     // The first failed write ends the conversion: no more input is read
     // for output that can't go anywhere (/dev/zero onto a full disk would
     // never end).
     while (!output.failed) {
-        if constexpr (profile::convertsInBulk) convertInBlocks(blocks::forward, tables, input, output);
+        if constexpr (profile::convertsInBlocks)
+            if (!escaped) convertInBlocks(blocks::forward, tables, input, output);
         long unicodeToken = readUnicodeToken(input);
         if (unicodeToken == endOfInput) break;
         int mapped = unicodeToCodepage(unicodeToken, lookuptable);
-        if (mapped == writeEscape) writeEscapeForm(output, unicodeToken);
+        escaped = mapped == writeEscape;
+        if (escaped) writeEscapeForm(output, unicodeToken);
         if (mapped < 0) continue;
         writeByte(output, static_cast<unsigned char>(mapped));
     }
@@ -187,13 +207,19 @@ long escapeCodepoint(const int* escbuff, int esclen)
 
 void convertToUnicode(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output)
 {
+    profile::BlockTables tables;
+    if constexpr (profile::convertsInBlocks) blocks::prepare(lookuptable, tables);
+    convertToUnicodeWith(tables, input, lookuptable, output);
+}
+
+void convertToUnicodeWith(const profile::BlockTables& tables, ByteSource& input, const std::uint16_t* lookuptable,
+                          ByteSink& output)
+{
     // The read-ahead of the escape test, oldest entry first. An entry is a
     // whole input value: a byte, or endOfInput, which must stay apart from
     // the byte 255.
     int escbuff[escapeLength];
     int esclen = 0;
-    profile::BlockTables tables;
-    if constexpr (profile::convertsInBulk) blocks::prepare(lookuptable, tables);
     // As in convertToCodepage, the first failed write ends it.
     while (!output.failed) {
         int bytebuff;

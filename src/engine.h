@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "bytestream.h"
+#include "profile.h"
 
 // unicodeToCodepage's results besides a byte 0..255.
 constexpr int writeNothing = -1;  // a byte order mark: dropped
@@ -35,6 +36,12 @@ void writeEscapeForm(ByteSink& output, long unicodeToken);
 // to output, then its stream is closed.
 void convertToCodepage(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output);
 
+// The same over tables already prepared for lookuptable
+// (blocks::prepare), whose block converter it calls; the tests hand it
+// each variant in turn.
+void convertToCodepageWith(const profile::BlockTables& tables, ByteSource& input, const std::uint16_t* lookuptable,
+                           ByteSink& output);
+
 // Writes a code point as UTF-8, one to three bytes; nothing is refused,
 // except that a profile that drops CR (DOS, whose standard output adds a
 // CR to every LF) writes nothing for U+000D.
@@ -60,5 +67,10 @@ long escapeCodepoint(const int* escbuff, int esclen);
 // input, or up to the first failed write to output, then its stream is
 // closed.
 void convertToUnicode(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output);
+
+// The same over tables already prepared for lookuptable, as
+// convertToCodepageWith.
+void convertToUnicodeWith(const profile::BlockTables& tables, ByteSource& input, const std::uint16_t* lookuptable,
+                          ByteSink& output);
 
 #endif

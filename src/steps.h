@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "bytestream.h"
 #include "codepages.h"
 #include "profile.h"
 
@@ -41,7 +40,6 @@ inline int leadByte(int lead, long& value)
     return -1;
 }
 
-constexpr std::size_t longestSequence = 4;
 constexpr std::size_t longestEscape = 8;  // \u1FFFFF
 constexpr std::size_t longestUtf8 = 3;    // of a code point up to U+FFFF
 static_assert(profile::outputBufferSize >= longestEscape, "an escape fits the output buffer");

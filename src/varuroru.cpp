@@ -1,7 +1,7 @@
 // varuroru: converts text files between UTF-8 and single-byte DOS and
 // Windows code pages, both ways. This is its command line: the texts, the
-// exit codes, the choice of run mode, the dump and main; the conversions
-// are the engine's.
+// exit codes, the choice of run mode, the dump, and run, which each
+// platform's entry calls; the conversions are the engine's.
 #include <cstring>
 
 #include "bytestream.h"
@@ -9,6 +9,7 @@
 #include "engine.h"
 #include "profile.h"
 #include "streams.h"
+#include "varuroru.h"
 
 #if !defined(VARURORU_VERSION) || !defined(VARURORU_HOMEPAGE)
 #error "the build sets VARURORU_VERSION and VARURORU_HOMEPAGE, which the help text names"
@@ -113,7 +114,7 @@ int dump(const std::uint16_t* lookuptable, const char* name, ByteSink& output)
     return exitBadEncodingOrDump;
 }
 
-int run(int argc, char* argv[], std::uint16_t* lookuptable, ByteSink& output)
+int runMode(int argc, char* argv[], std::uint16_t* lookuptable, ByteSink& output)
 {
     bool reverse = false;
     switch (argc) {
@@ -176,13 +177,13 @@ int run(int argc, char* argv[], std::uint16_t* lookuptable, ByteSink& output)
 
 }  // namespace
 
-int main(int argc, char* argv[])
+int run(int argc, char* argv[])
 {
     std::uint16_t lookuptable[tableSize];
     std::memcpy(lookuptable, defaultTable, sizeof lookuptable);
 
     ByteSink output = sinkOverStream(io::standardOutput(), outputBuffer, sizeof outputBuffer);
-    int exitCode = run(argc, argv, lookuptable, output);
+    int exitCode = runMode(argc, argv, lookuptable, output);
     bool written = flushSink(output);
     // Some systems (NFS, FUSE, disk quotas) tell a failed write only at the
     // close, so a run that wrote to standard output closes it and asks.

@@ -1,6 +1,6 @@
 // Drives the conversions on memory, for the tests.
-#ifndef VARURORU_TESTS_ENGINE_H
-#define VARURORU_TESTS_ENGINE_H
+#ifndef VARURORU_TESTS_CONVERT_H
+#define VARURORU_TESTS_CONVERT_H
 
 #include <string>
 

@@ -45,7 +45,7 @@ static_assert(inputBufferSize + outputBufferSize <= 16 * 1024, "the buffers leav
 // the program within the size of a small .COM. The converters that
 // blocks.h declares are therefore never defined here; the engine's calls
 // to them sit behind this switch and are never compiled.
-constexpr bool convertsInBulk = false;
+constexpr bool convertsInBlocks = false;
 struct BlockTables {};
 
 // The forward conversion's table search: the lowest index i of 0..127

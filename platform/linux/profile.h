@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "search.h"
+#include "block_tables.h"
+#include "search_sse2.h"
 
 #ifndef VARURORU_TRACE
 #define VARURORU_TRACE 1
@@ -35,17 +36,10 @@ constexpr bool refusesInputAsOutput = true;
 constexpr std::size_t inputBufferSize = 64 * 1024;
 constexpr std::size_t outputBufferSize = 64 * 1024;
 
-// The conversions hand what they can to the block converters of
-// blocks.cpp (see blocks.h), both ways.
-constexpr bool convertsInBulk = true;
-
-// What the block converters work from, filled once per conversion.
-struct BlockTables {
-    search::ArrangedTable arranged;     // the lookuptable for the AVX2 search
-    search::ArrangedTable pairs;        // ... as two-byte forms (search.h), likewise
-    std::uint16_t plain[128];           // ... and as it is, for the SSE2 one
-    std::uint64_t utf8Forms[256];       // each byte's UTF-8 form, its length on top
-};
+// The conversions hand what they can to the x86 block converters (see
+// blocks.h), both ways, and they work from these tables.
+constexpr bool convertsInBlocks = true;
+using BlockTables = x86::BlockTables;
 
 // The table search of the byte-at-a-time steps, over the lookuptable as it
 // is: the lowest index i of 0..127 with table[i] == value, or -1.

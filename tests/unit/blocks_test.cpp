@@ -1,9 +1,9 @@
-// The block converters, in each instruction set the Linux build has,
-// against the byte-at-a-time pieces they stand in for.
+// The block converters, in each instruction set the x86 builds have,
+// against the byte-at-a-time pieces they stand in for, within the engine's
+// own loops.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,52 +16,76 @@
 
 namespace {
 
-using Bulk = blocks::Converter;
+using Converter = blocks::Converter;
 
-// The forward loop as the engine runs it, with the given block converter
-// before each sequence (none: the byte-at-a-time steps alone).
-std::string convertWith(Bulk bulk, const std::string& text, const Table& table)
+// A converter that takes nothing on: the engine's loop alone.
+void takesNothing(const profile::BlockTables&, const unsigned char*&, const unsigned char*, unsigned char*&,
+                  unsigned char*)
+{
+}
+
+// The forward conversion of the engine, with the given block converter in
+// its tables in place of the one prepare picked.
+std::string convertWith(Converter converter, const std::string& text, const Table& table)
 {
     profile::BlockTables tables;
     blocks::prepare(table.data(), tables);
+    tables.forward = converter;
     ByteSource source = sourceOverBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     std::vector<unsigned char> buffer(8 * text.size() + 64);
     ByteSink sink = sinkOverBytes(buffer.data(), buffer.size());
-    for (;;) {
-        if (bulk != nullptr) {
-            unsigned char* out = sink.buffer + sink.length;
-            bulk(tables, source.next, source.end, out, sink.buffer + sink.capacity);
-            sink.length = static_cast<std::size_t>(out - sink.buffer);
-        }
-        long token = readUnicodeToken(source);
-        if (token == endOfInput) break;
-        int mapped = unicodeToCodepage(token, table.data());
-        if (mapped == writeEscape) writeEscapeForm(sink, token);
-        if (mapped >= 0) writeByte(sink, static_cast<unsigned char>(mapped));
-    }
+    convertToCodepageWith(tables, source, table.data(), sink);
     EXPECT_FALSE(sink.failed);
     return std::string(reinterpret_cast<char*>(buffer.data()), sink.length);
 }
 
-// Every variant of one direction that this processor can run.
-std::vector<std::pair<const char*, Bulk>> variantsOf(Bulk sse2, Bulk avx2)
+// The forward byte-at-a-time loop alone.
+std::string forwardAlone(const std::string& text, const Table& table)
 {
-    std::vector<std::pair<const char*, Bulk>> list = {{"SSE2", sse2}};
-    if (blocks::processorRunsAvx2Variants())
-        list.push_back({"AVX2", avx2});
-    else
-        std::printf("this processor lacks AVX2, BMI1 or POPCNT: only the SSE2 variants are checked\n");
+    return convertWith(takesNothing, text, table);
+}
+
+struct Variant {
+    const char* name;
+    Converter converter;
+};
+
+// Every variant of one direction that this processor can run.
+std::vector<Variant> variantsOf(Converter sse2, Converter avx2)
+{
+    std::vector<Variant> list = {{"SSE2", sse2}};
+    if (blocks::processorRunsAvx2Variants()) list.push_back({"AVX2", avx2});
     return list;
 }
 
-std::vector<std::pair<const char*, Bulk>> variants()
+std::vector<Variant> variants()
 {
     return variantsOf(blocks::forwardSse2, blocks::forwardAvx2);
 }
 
-std::vector<std::pair<const char*, Bulk>> reverseVariants()
+std::vector<Variant> reverseVariants()
 {
     return variantsOf(blocks::reverseSse2, blocks::reverseAvx2);
+}
+
+// Says, once for the whole run, that the AVX2 variants go unchecked here.
+TEST(Blocks, TheAvx2VariantsRunOnThisProcessor)
+{
+    if (!blocks::processorRunsAvx2Variants())
+        GTEST_SKIP() << "this processor lacks AVX2, BMI1 or POPCNT: only the SSE2 variants are checked";
+}
+
+// A code page's table with the block converters' tables prepared for it.
+struct Prepared {
+    Table table;
+    profile::BlockTables tables;
+};
+
+Prepared prepared(const std::string& encid)
+{
+    Prepared page{loadTable(encid), {}};
+    blocks::prepare(page.table.data(), page.tables);
+    return page;
 }
 
 std::string randomText(std::mt19937& random, const Table& table)
@@ -80,36 +104,19 @@ std::string randomText(std::mt19937& random, const Table& table)
     return text;
 }
 
-TEST(Bulk, EveryVariantGivesTheBytesOfTheByteAtATimeLoop)
+TEST(Blocks, EveryVariantGivesTheBytesOfTheByteAtATimeLoop)
 {
     std::mt19937 random(1250);
     for (const std::string& encid : encids) {
         Table table = loadTable(encid);
         for (int n = 0; n < 300; ++n) {
             std::string text = randomText(random, table);
-            std::string expected = convertWith(nullptr, text, table);
-            for (auto [name, bulk] : variants())
-                ASSERT_EQ(hex(convertWith(bulk, text, table)), hex(expected)) << name << " " << encid << ": " << hex(text);
+            std::string expected = forwardAlone(text, table);
+            for (auto [name, converter] : variants())
+                ASSERT_EQ(hex(convertWith(converter, text, table)), hex(expected)) << name << " " << encid << ": " << hex(text);
         }
     }
 }
-
-// Entries that stand twice, in every pair of places: the lowest index
-// wins in each variant, whatever lane or register the entries fall in.
-TEST(Bulk, TheLowestIndexWinsWhereverTheEntriesStand)
-{
-    for (int low = 0; low < 128; ++low)
-        for (int high = low + 1; high < 128; high += 3) {
-            Table table{};
-            for (int i = 0; i < 128; ++i) table[i] = static_cast<std::uint16_t>(0x100 + i);
-            table[low] = table[high] = 0x20AC;
-            std::string text = "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC";
-            std::string expected(4, static_cast<char>(128 + low));
-            for (auto [name, bulk] : variants())
-                ASSERT_EQ(hex(convertWith(bulk, text, table)), hex(expected)) << name << " " << low << " " << high;
-        }
-}
-
 
 // What one call of a converter did to the bytes of text, given room bytes
 // of room: how many bytes it took, and what it wrote for them.
@@ -118,10 +125,10 @@ struct Call {
     std::string written;
 };
 
-// Calls bulk once on a copy of text of exactly its size, which the
+// Calls converter once on a copy of text of exactly its size, which the
 // sanitizer build guards against reads beyond it, with guard bytes behind
 // the room that it must leave alone.
-Call callOnce(Bulk bulk, const profile::BlockTables& tables, const std::string& text, std::size_t room)
+Call callOnce(Converter converter, const profile::BlockTables& tables, const std::string& text, std::size_t room)
 {
     constexpr std::size_t guard = 128;
     constexpr unsigned char guardByte = 0xA5;
@@ -129,7 +136,7 @@ Call callOnce(Bulk bulk, const profile::BlockTables& tables, const std::string& 
     std::vector<unsigned char> output(room + guard, guardByte);
     const unsigned char* in = input.data();
     unsigned char* out = output.data();
-    bulk(tables, in, input.data() + input.size(), out, output.data() + room);
+    converter(tables, in, input.data() + input.size(), out, output.data() + room);
     EXPECT_TRUE(in >= input.data() && in <= input.data() + input.size());
     EXPECT_TRUE(out >= output.data() && out <= output.data() + room);
     for (std::size_t i = room; i < output.size(); ++i)
@@ -139,12 +146,6 @@ Call callOnce(Bulk bulk, const profile::BlockTables& tables, const std::string& 
         }
     return {static_cast<std::size_t>(in - input.data()),
             std::string(reinterpret_cast<const char*>(output.data()), static_cast<std::size_t>(out - output.data()))};
-}
-
-// The forward byte-at-a-time loop alone.
-std::string forwardAlone(const std::string& text, const Table& table)
-{
-    return convertWith(nullptr, text, table);
 }
 
 // A call that stopped after taken bytes stopped between two sequences as
@@ -225,14 +226,12 @@ std::vector<Trap> trapsFor(const Table& table)
 // the table holds, so that it falls in every place of a block and ends
 // blocks of every length: each variant in the engine's loop gives the
 // loop's bytes, and one call stops exactly before the trap.
-TEST(Bulk, EveryTrapAtEveryOffsetOfABlock)
+TEST(Blocks, EveryTrapAtEveryOffsetOfABlock)
 {
     std::mt19937 random(852);
     int cases = 0;
     for (const std::string& encid : encids) {
-        Table table = loadTable(encid);
-        profile::BlockTables tables;
-        blocks::prepare(table.data(), tables);
+        const auto& [table, tables] = prepared(encid);
         std::vector<std::string> letters = lettersOf(table, 0x80, 0x800);
         ASSERT_FALSE(letters.empty()) << encid;
         for (const Trap& trap : trapsFor(table))
@@ -240,10 +239,10 @@ TEST(Bulk, EveryTrapAtEveryOffsetOfABlock)
                 std::string text = filler(random, letters, offset) + trap.bytes + filler(random, letters, 80);
                 std::string expected = forwardAlone(text, table);
                 std::size_t stop = trap.stopsAt == runsOn ? text.size() : offset + trap.stopsAt;
-                for (auto [name, bulk] : variants()) {
-                    ASSERT_EQ(hex(convertWith(bulk, text, table)), hex(expected))
+                for (auto [name, converter] : variants()) {
+                    ASSERT_EQ(hex(convertWith(converter, text, table)), hex(expected))
                         << name << " " << encid << " " << trap.name << " at " << offset;
-                    Call call = callOnce(bulk, tables, text, 4 * text.size() + 64);
+                    Call call = callOnce(converter, tables, text, 4 * text.size() + 64);
                     ASSERT_EQ(call.taken, stop) << name << " " << encid << " " << trap.name << " at " << offset;
                     ASSERT_EQ(hex(call.written), hex(forwardAlone(text.substr(0, stop), table)))
                         << name << " " << encid << " " << trap.name << " at " << offset;
@@ -258,27 +257,25 @@ TEST(Bulk, EveryTrapAtEveryOffsetOfABlock)
 // of the input buffer among them: a call stops between two sequences,
 // has written the loop's bytes for what it took, reads nothing past the
 // input's end and writes nothing past its room.
-TEST(Bulk, TheEndsOfInputAndRoomAtEveryByte)
+TEST(Blocks, TheEndsOfInputAndRoomAtEveryByte)
 {
     std::mt19937 random(866);
     for (const std::string& encid : {std::string("852"), std::string("866"), std::string("1252")}) {
-        Table table = loadTable(encid);
-        profile::BlockTables tables;
-        blocks::prepare(table.data(), tables);
+        const auto& [table, tables] = prepared(encid);
         std::vector<std::string> letters = lettersOf(table, 0x80, 0x800);
         for (int n = 0; n < 6; ++n) {
             std::string text = filler(random, letters, 100) + randomText(random, table).substr(0, 60) +
                                filler(random, letters, 100);
-            for (auto [name, bulk] : variants()) {
+            for (auto [name, converter] : variants()) {
                 for (std::size_t end = 0; end <= text.size(); ++end) {
                     SCOPED_TRACE(std::string(name) + " " + encid + " input cut at " + std::to_string(end));
                     std::string cut = text.substr(0, end);
-                    Call call = callOnce(bulk, tables, cut, 4 * cut.size() + 64);
+                    Call call = callOnce(converter, tables, cut, 4 * cut.size() + 64);
                     expectTheLoopsBytes(call, cut, table);
                 }
                 for (std::size_t room = 0; room <= text.size() + 8; ++room) {
                     SCOPED_TRACE(std::string(name) + " " + encid + " room " + std::to_string(room));
-                    expectTheLoopsBytes(callOnce(bulk, tables, text, room), text, table);
+                    expectTheLoopsBytes(callOnce(converter, tables, text, room), text, table);
                 }
             }
         }
@@ -287,40 +284,47 @@ TEST(Bulk, TheEndsOfInputAndRoomAtEveryByte)
 
 // A text of letters the table holds and ASCII is taken whole, in one call:
 // nothing that the block converters should convert is left to the loop.
-TEST(Bulk, TextOfLettersTheTableHoldsIsTakenWhole)
+TEST(Blocks, TextOfLettersTheTableHoldsIsTakenWhole)
 {
     std::mt19937 random(437);
     for (const std::string& encid : encids) {
-        Table table = loadTable(encid);
-        profile::BlockTables tables;
-        blocks::prepare(table.data(), tables);
+        const auto& [table, tables] = prepared(encid);
         std::vector<std::string> letters = lettersOf(table, 0x80, 0x10000);
         std::string text;
         for (int n = 0; n < 2000; ++n) text += random() % 3 == 0 ? " " : letters[random() % letters.size()];
-        for (auto [name, bulk] : variants()) {
-            Call call = callOnce(bulk, tables, text, text.size() + 64);
+        for (auto [name, converter] : variants()) {
+            Call call = callOnce(converter, tables, text, text.size() + 64);
             ASSERT_EQ(call.taken, text.size()) << name << " " << encid;
             ASSERT_EQ(hex(call.written), hex(forwardAlone(text, table))) << name << " " << encid;
         }
     }
 }
 
-// A two-byte letter that stands twice, in every pair of places, in text
-// long enough for blocks: the lowest index wins in every variant.
-TEST(Bulk, TheLowestIndexWinsForLettersInBlocks)
+// An entry that stands twice, in every pair of places, whatever lane or
+// register the entries fall in: the lowest index wins in every variant,
+// for a three-byte letter and for two-byte letters in text long enough
+// for blocks.
+TEST(Blocks, TheLowestIndexWinsWhereverTheEntriesStand)
 {
-    std::string text;
-    for (int n = 0; n < 70; ++n) text += n % 5 == 4 ? " " : "\xC3\xA9";
-    for (int low = 0; low < 128; ++low)
-        for (int high = low + 1; high < 128; high += 3) {
-            Table table{};
-            for (int i = 0; i < 128; ++i) table[i] = static_cast<std::uint16_t>(0x100 + i);
-            table[low] = table[high] = 0xE9;
-            std::string expected = forwardAlone(text, table);
-            ASSERT_EQ(expected.find(static_cast<char>(128 + high)), std::string::npos);
-            for (auto [name, bulk] : variants())
-                ASSERT_EQ(hex(convertWith(bulk, text, table)), hex(expected)) << name << " " << low << " " << high;
-        }
+    std::string letters;
+    for (int n = 0; n < 70; ++n) letters += n % 5 == 4 ? " " : "\xC3\xA9";
+    const struct {
+        std::uint16_t codepoint;
+        std::string text;
+    } cases[] = {{0x20AC, "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"}, {0xE9, letters}};
+    for (const auto& c : cases)
+        for (int low = 0; low < 128; ++low)
+            for (int high = low + 1; high < 128; high += 3) {
+                Table table{};
+                for (int i = 0; i < 128; ++i) table[i] = static_cast<std::uint16_t>(0x100 + i);
+                table[low] = table[high] = c.codepoint;
+                std::string expected = forwardAlone(c.text, table);
+                ASSERT_NE(expected.find(static_cast<char>(128 + low)), std::string::npos);
+                ASSERT_EQ(expected.find(static_cast<char>(128 + high)), std::string::npos);
+                for (auto [name, converter] : variants())
+                    ASSERT_EQ(hex(convertWith(converter, c.text, table)), hex(expected))
+                        << name << " " << c.codepoint << " " << low << " " << high;
+            }
 }
 
 // The reverse conversion of bytes, from the definition: each byte's code
@@ -348,17 +352,15 @@ std::string randomBytes(std::mt19937& random, std::size_t size, bool backslashes
 
 // A backslash at every offset of two blocks, among random bytes: one call
 // of each reverse variant converts every byte before it and stops there.
-TEST(Bulk, ReverseStopsBeforeEveryBackslash)
+TEST(Blocks, ReverseStopsBeforeEveryBackslash)
 {
     std::mt19937 random(1251);
     for (const std::string& encid : encids) {
-        Table table = loadTable(encid);
-        profile::BlockTables tables;
-        blocks::prepare(table.data(), tables);
+        const auto& [table, tables] = prepared(encid);
         for (std::size_t offset = 0; offset < 2 * 32 + 40; ++offset) {
             std::string bytes = randomBytes(random, offset, false) + "\\u00E9" + randomBytes(random, 40, true);
-            for (auto [name, bulk] : reverseVariants()) {
-                Call call = callOnce(bulk, tables, bytes, 3 * bytes.size() + 64);
+            for (auto [name, converter] : reverseVariants()) {
+                Call call = callOnce(converter, tables, bytes, 3 * bytes.size() + 64);
                 ASSERT_EQ(call.taken, offset) << name << " " << encid << ": " << hex(bytes);
                 ASSERT_EQ(hex(call.written), hex(reverseOracle(bytes.substr(0, offset), table)))
                     << name << " " << encid << ": " << hex(bytes);
@@ -371,13 +373,11 @@ TEST(Bulk, ReverseStopsBeforeEveryBackslash)
 // what it took as the definition says, stops only before a backslash, at
 // the input's end or when fewer than reverseRoom bytes of room are left,
 // reads nothing past the input and writes nothing past its room.
-TEST(Bulk, ReverseAtEveryEndOfInputAndRoom)
+TEST(Blocks, ReverseAtEveryEndOfInputAndRoom)
 {
     std::mt19937 random(1252);
     for (const std::string& encid : encids) {
-        Table table = loadTable(encid);
-        profile::BlockTables tables;
-        blocks::prepare(table.data(), tables);
+        const auto& [table, tables] = prepared(encid);
         std::string bytes = randomBytes(random, 300, false);
         bytes[250] = '\\';
         auto check = [&](const char* name, const Call& call, const std::string& input, std::size_t room) {
@@ -395,15 +395,15 @@ TEST(Bulk, ReverseAtEveryEndOfInputAndRoom)
             if (table[byte - 0x80] >= 0x800) wide += static_cast<char>(byte);
         std::string widest;
         while (!wide.empty() && widest.size() < 100) widest += wide[random() % wide.size()];
-        for (auto [name, bulk] : reverseVariants()) {
+        for (auto [name, converter] : reverseVariants()) {
             for (std::size_t room = 0; room <= 3 * widest.size() + 8; ++room)
-                check(name, callOnce(bulk, tables, widest, room), widest, room);
+                check(name, callOnce(converter, tables, widest, room), widest, room);
             for (std::size_t end = 0; end <= bytes.size(); ++end) {
                 std::string cut = bytes.substr(0, end);
-                check(name, callOnce(bulk, tables, cut, 3 * cut.size() + 64), cut, 3 * cut.size() + 64);
+                check(name, callOnce(converter, tables, cut, 3 * cut.size() + 64), cut, 3 * cut.size() + 64);
             }
             for (std::size_t room = 0; room <= 3 * bytes.size() + 8; ++room)
-                check(name, callOnce(bulk, tables, bytes, room), bytes, room);
+                check(name, callOnce(converter, tables, bytes, room), bytes, room);
         }
     }
 }
@@ -415,7 +415,7 @@ TEST(Bulk, ReverseAtEveryEndOfInputAndRoom)
 // E0 80 BF for a letter would find '?' in the table and write 81 where
 // the engine writes '?'. Each piece stands after 0 to 70 bytes of ASCII,
 // so that it meets every place of a 64-byte block.
-TEST(Bulk, OverlongAndE0E1LeadsInsideAStretch)
+TEST(Blocks, OverlongAndE0E1LeadsInsideAStretch)
 {
     using namespace std::string_literals;
     struct Piece {
@@ -444,8 +444,8 @@ TEST(Bulk, OverlongAndE0E1LeadsInsideAStretch)
             std::string text = prefix + letters + piece.bytes + letters + ascii + piece.bytes + "efgh";
             std::string expected = prefix + letterBytes + piece.out + letterBytes + ascii + piece.out + "efgh";
             ASSERT_EQ(hex(forward(text, "1252")), hex(expected)) << "the engine: " << piece.why << ", " << lead;
-            for (auto [name, bulk] : variants())
-                ASSERT_EQ(hex(convertWith(bulk, text, table)), hex(expected)) << name << ": " << piece.why << ", " << lead;
+            for (auto [name, converter] : variants())
+                ASSERT_EQ(hex(convertWith(converter, text, table)), hex(expected)) << name << ": " << piece.why << ", " << lead;
             ++checked;
         }
     }
@@ -460,18 +460,18 @@ TEST(Bulk, OverlongAndE0E1LeadsInsideAStretch)
 // the converter takes on up, so that for every third room a stretch would
 // end exactly at the end. Not one guard byte may change, with or without
 // a sanitizer.
-TEST(Bulk, TheReverseConverterWritesNothingPastItsEnd)
+TEST(Blocks, TheReverseConverterWritesNothingPastItsEnd)
 {
-    Table table = loadTable("437");
-    profile::BlockTables tables;
-    blocks::prepare(table.data(), tables);
+    const auto& [table, tables] = prepared("437");
     for (const std::string& input : {std::string(64, '\xB0'), std::string("ab") + std::string(62, '\xB0'),
                                      std::string("abcdefgh\xB0\xB0\xB0" "abcdefgh") + std::string(40, '\xB0')}) {
         for (std::size_t room = blocks::reverseRoom; room <= 60; ++room) {
             SCOPED_TRACE("room " + std::to_string(room) + ": " + hex(input));
-            Call call = callOnce(blocks::reverse, tables, input, room);
-            ASSERT_EQ(hex(call.written), hex(reverseOracle(input.substr(0, call.taken), table)));
-            ASSERT_LT(room - call.written.size(), std::size_t(blocks::reverseRoom)) << "it stopped early";
+            for (auto [name, converter] : reverseVariants()) {
+                Call call = callOnce(converter, tables, input, room);
+                ASSERT_EQ(hex(call.written), hex(reverseOracle(input.substr(0, call.taken), table))) << name;
+                ASSERT_LT(room - call.written.size(), std::size_t(blocks::reverseRoom)) << name << ": it stopped early";
+            }
         }
     }
 }

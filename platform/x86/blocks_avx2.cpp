@@ -1,0 +1,207 @@
+// The AVX2 variants of the block converters, for processors with AVX2,
+// BMI1 and POPCNT. Each carries its instruction sets as target
+// attributes, and so does every piece inlined into it: no compile flag of
+// this file decides what they use, and blocks::prepare picks them only
+// where the processor has all three.
+//
+// Forward, the AVX2 variant goes through the text in blocks of 64 bytes
+// made of ASCII and the two-byte letters of European and Cyrillic text,
+// up to the first letter the table lacks, and leaves every other block to
+// the sequence-at-a-time steps (block_steps.h), which both variants share.
+#include <cstring>
+
+#include <immintrin.h>
+
+#include "block_steps.h"
+#include "block_variants.h"
+#include "search_avx2.h"
+
+namespace blocks {
+
+namespace {
+
+struct Avx2Search {
+    const search::ArrangedTable& arranged;
+    __attribute__((target("avx2"))) int operator()(std::uint16_t codepoint) const
+    {
+        return search::firstEntryInArrangedTableAvx2(arranged, codepoint);
+    }
+};
+
+// Where the bytes of a forward block go when it is packed eight at a time:
+// for each mask of the bytes of eight that stay, their places in order;
+// the places beyond are 0x80, which a shuffle makes zero.
+struct PackControls {
+    unsigned char places[256][8];
+};
+
+constexpr PackControls makePackControls()
+{
+    PackControls controls{};
+    for (int kept = 0; kept < 256; ++kept) {
+        int count = 0;
+        for (int place = 0; place < 8; ++place)
+            if ((kept >> place & 1) != 0) controls.places[kept][count++] = static_cast<unsigned char>(place);
+        for (; count < 8; ++count) controls.places[kept][count] = 0x80;
+    }
+    return controls;
+}
+
+alignas(64) constexpr PackControls packControls = makePackControls();
+
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t maskOf(__m256i first, __m256i second)
+{
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(first)) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(second))) << 32;
+}
+
+// The 16 bytes at from, the ones kept as the low 16 bits of kept say,
+// packed to to; returns the end of what they fill. Writes 16 bytes.
+__attribute__((target("avx2,popcnt"), always_inline)) inline unsigned char* packSixteen(const unsigned char* from,
+                                                                                        unsigned kept,
+                                                                                        unsigned char* to)
+{
+    unsigned lowKept = kept & 0xFF, highKept = kept >> 8 & 0xFF;
+    __m128i control =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(packControls.places[lowKept])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(packControls.places[highKept])));
+    // The high eight take their bytes from the high half.
+    control = _mm_add_epi8(control, _mm_set_epi64x(0x0808080808080808, 0));
+    __m128i packed = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), control);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), packed);
+    to += __builtin_popcount(lowKept);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_unpackhi_epi64(packed, packed));
+    return to + __builtin_popcount(highKept);
+}
+
+// What convertLetterBlock made of a block.
+enum class LetterBlock {
+    whole,     // converted whole; the next block may follow
+    stopped,   // converted up to a letter the table lacks, for the engine
+    notLetters // more than ASCII and two-byte letters: left to the steps
+};
+
+// One forward block: the 64 bytes at next, with 64 bytes of room at to. A
+// block of ASCII and two-byte letters alone is converted up to the first
+// letter the table lacks, moving both pointers, and may have stored
+// anywhere in the 64 bytes of room; any other block is left as it is,
+// with neither pointer moved and nothing stored.
+__attribute__((target("avx2,bmi,popcnt"), always_inline)) inline LetterBlock convertLetterBlock(
+    const search::TableInRegisters& pairs, const unsigned char*& next, unsigned char*& to)
+{
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next + 32));
+    const std::uint64_t high = maskOf(first, second);
+    if (high == 0) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), first);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), second);
+        next += forwardBlock;
+        to += forwardBlock;
+        return LetterBlock::whole;
+    }
+    // As signed bytes the continuation bytes 80..BF are -128..-65, and the
+    // leads of U+0080..U+07FF, C2..DF, are -62..-33: C0 and C1, which lead
+    // only overlong forms, are not among them.
+    const __m256i belowC0 = _mm256_set1_epi8(-64), aboveC1 = _mm256_set1_epi8(-63), belowE0 = _mm256_set1_epi8(-32);
+    const std::uint64_t continuations =
+        maskOf(_mm256_cmpgt_epi8(belowC0, first), _mm256_cmpgt_epi8(belowC0, second));
+    std::uint64_t leads = maskOf(_mm256_and_si256(_mm256_cmpgt_epi8(first, aboveC1), _mm256_cmpgt_epi8(belowE0, first)),
+                                 _mm256_and_si256(_mm256_cmpgt_epi8(second, aboveC1), _mm256_cmpgt_epi8(belowE0, second)));
+    // Each high byte a lead directly followed by its continuation byte,
+    // or a continuation byte directly behind its lead: a continuation
+    // byte the engine would take blind, after a lead of three or four
+    // bytes, or none at all, makes the block the steps' to redo. A lead
+    // in the last place waits for the next block with its continuation.
+    if ((continuations | leads) != high || continuations != leads << 1) return LetterBlock::notLetters;
+    const int waiting = static_cast<int>(leads >> 63);
+    leads &= ~std::uint64_t{0} >> waiting;
+    int converted = forwardBlock - waiting;  // the places converted, from the first
+
+    // The block with each lead replaced by its letter's byte, then packed
+    // without the continuation bytes: no branch for where the spaces and
+    // marks between the letters stand. Two letters a turn, whose searches
+    // overlap; an odd letter out is searched twice.
+    alignas(32) unsigned char letters[forwardBlock];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(letters), first);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(letters + 32), second);
+    // Blocks of Latin text hold a letter or two: one turn, and no loop
+    // to mispredict. A block whose only lead waits has no letter at all.
+    if (leads != 0) do {
+        const unsigned firstPlace = static_cast<unsigned>(_tzcnt_u64(leads));
+        leads = _blsr_u64(leads);
+        const unsigned secondPlace = leads != 0 ? static_cast<unsigned>(_tzcnt_u64(leads)) : firstPlace;
+        leads = _blsr_u64(leads);
+        std::uint16_t firstForm, secondForm;
+        std::memcpy(&firstForm, next + firstPlace, 2);
+        std::memcpy(&secondForm, next + secondPlace, 2);
+        const unsigned firstIndex = search::entryOrPastInRegistersAvx2(pairs, firstForm);
+        const unsigned secondIndex = search::entryOrPastInRegistersAvx2(pairs, secondForm);
+        letters[firstPlace] = static_cast<unsigned char>(firstTableByte + firstIndex);
+        letters[secondPlace] = static_cast<unsigned char>(firstTableByte + secondIndex);
+        // A letter the table lacks: the block ends before it, for the
+        // engine to escape or drop. Text mostly holds its letters or
+        // mostly lacks them, so the branch is mostly one way.
+        if ((firstIndex | secondIndex) >= 128) {
+            converted = static_cast<int>(firstIndex >= 128 ? firstPlace : secondPlace);
+            break;
+        }
+    } while (leads != 0);
+    const std::uint64_t before = converted == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << converted) - 1;
+    const std::uint64_t kept = ~continuations & before;
+    for (int sixteen = 0; sixteen < 4 && 16 * sixteen < converted; ++sixteen)
+        to = packSixteen(letters + 16 * sixteen, static_cast<unsigned>(kept >> 16 * sixteen), to);
+    next += converted;
+    return converted == forwardBlock - waiting ? LetterBlock::whole : LetterBlock::stopped;
+}
+
+struct Avx2ReverseBlock {
+    __attribute__((target("avx2"))) static ReverseMasks masksOf(const unsigned char* block)
+    {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+        return {static_cast<unsigned>(_mm256_movemask_epi8(bytes)),
+                static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\\'))))};
+    }
+};
+
+}  // namespace
+
+void prepareAvx2(const std::uint16_t* lookuptable, profile::BlockTables& tables)
+{
+    search::arrangeForAvx2(lookuptable, tables.arranged);
+    std::uint16_t forms[128];
+    for (int i = 0; i < 128; ++i) forms[i] = search::twoByteForm(lookuptable[i]);
+    search::arrangeForAvx2(forms, tables.pairs);
+}
+
+__attribute__((target("avx2,bmi,popcnt"))) void forwardAvx2(const profile::BlockTables& tables,
+                                                            const unsigned char*& in, const unsigned char* inEnd,
+                                                            unsigned char*& out, unsigned char* outEnd)
+{
+    // The table of forms in registers for the whole call, the table of
+    // code points in memory for the odd three-byte letter.
+    const search::TableInRegisters pairs = search::loadArrangedAvx2(tables.pairs);
+    const Avx2Search searchOne{tables.arranged};
+    const unsigned char* next = in;
+    unsigned char* to = out;
+    for (;;) {
+        if (inEnd - next >= forwardBlock && outEnd - to >= forwardBlock) {
+            const LetterBlock block = convertLetterBlock(pairs, next, to);
+            if (block == LetterBlock::whole) continue;
+            if (block == LetterBlock::stopped) break;
+        }
+        if (next == inEnd) break;
+        const unsigned char* limit = inEnd - next < forwardBlock ? inEnd : next + forwardBlock;
+        if (!convertSequences(searchOne, next, limit, inEnd, to, outEnd)) break;
+    }
+    in = next;
+    out = to;
+}
+
+__attribute__((target("avx2,bmi,popcnt"))) void reverseAvx2(const profile::BlockTables& tables,
+                                                            const unsigned char*& in, const unsigned char* inEnd,
+                                                            unsigned char*& out, unsigned char* outEnd)
+{
+    reverseInBlocks<Avx2ReverseBlock>(tables.utf8Forms, in, inEnd, out, outEnd);
+}
+
+}  // namespace blocks
