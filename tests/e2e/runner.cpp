@@ -2,7 +2,7 @@
 // byte, its standard output, exit code and dump file (and on Linux its
 // standard error) with what the table expects of that build.
 //
-//   e2e linux <program>
+//   e2e linux <program> [launcher word...]
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -85,7 +85,8 @@ std::vector<std::string> prepare(const Case& c, const std::string& dir)
     return words;
 }
 
-Outcome runOne(const Case& c, const std::string& program, const std::string& dir)
+Outcome runOne(const Case& c, const std::string& program, const std::vector<std::string>& launcher,
+               const std::string& dir)
 {
     std::vector<std::string> words = prepare(c, dir);
     pid_t child = fork();
@@ -101,10 +102,11 @@ Outcome runOne(const Case& c, const std::string& program, const std::string& dir
         dup2(out, 1);
         dup2(err, 2);
         std::vector<char*> argv;
+        for (const std::string& word : launcher) argv.push_back(const_cast<char*>(word.c_str()));
         argv.push_back(const_cast<char*>(program.c_str()));
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execvp(argv[0], argv.data());
         _exit(122);
     }
     int status = 0;
@@ -126,7 +128,8 @@ Outcome runOne(const Case& c, const std::string& program, const std::string& dir
 
 }  // namespace
 
-std::vector<Outcome> runOnLinux(const std::vector<Case>& cases, const std::string& program)
+std::vector<Outcome> runOnLinux(const std::vector<Case>& cases, const std::string& program,
+                                const std::vector<std::string>& launcher)
 {
     char base[] = "/tmp/varuroru-e2e-XXXXXX";
     if (mkdtemp(base) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -134,7 +137,7 @@ std::vector<Outcome> runOnLinux(const std::vector<Case>& cases, const std::strin
     for (std::size_t i = 0; i < cases.size(); ++i) {
         std::string dir = std::string(base) + "/" + std::to_string(i);
         mkdir(dir.c_str(), 0755);
-        outcomes.push_back(cases[i].builds & onLinux ? runOne(cases[i], program, dir) : Outcome{});
+        outcomes.push_back(cases[i].builds & onLinux ? runOne(cases[i], program, launcher, dir) : Outcome{});
     }
     std::string remove = "rm -rf '" + std::string(base) + "'";
     if (std::system(remove.c_str()) != 0) std::cerr << "could not remove " << base << "\n";
@@ -171,7 +174,7 @@ bool check(const Case& c, const Outcome& o, Builds build)
 int main(int argc, char* argv[])
 {
     if (argc < 3) {
-        std::cerr << "usage: e2e linux <program> | e2e dos <VARURORU.COM> <dosbox launcher>\n";
+        std::cerr << "usage: e2e linux <program> [launcher word...] | e2e dos <VARURORU.COM> <dosbox launcher>\n";
         return 2;
     }
     std::string mode = argv[1];
@@ -184,7 +187,7 @@ int main(int argc, char* argv[])
             std::cerr << "no program at " << argv[2] << "\n";
             return 2;
         }
-        outcomes = runOnLinux(cases, program);
+        outcomes = runOnLinux(cases, program, std::vector<std::string>(argv + 3, argv + argc));
         std::free(program);
     } else if (mode == "dos" && argc == 4) {
         // The DOS part lives in dos_runner.cpp.

@@ -23,7 +23,9 @@ void writeFile(const std::string& path, const std::string& bytes);
 
 // Runs every case meant for Linux, each in a directory of its own; the
 // outcome of a case not meant for Linux is left empty.
-std::vector<Outcome> runOnLinux(const std::vector<Case>& cases, const std::string& program);
+// launcher: words that run the program in turn (an emulator), or none.
+std::vector<Outcome> runOnLinux(const std::vector<Case>& cases, const std::string& program,
+                                const std::vector<std::string>& launcher);
 
 // Runs every case meant for DOS in one DOSBox session, through the
 // launcher script that runs a batch file there; empty if the session
