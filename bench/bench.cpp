@@ -1,6 +1,8 @@
 // The benchmark: varuroru against glibc's iconv program, with cat and a
 // getc/putc byte copy as floors, on the same generated files in both
-// directions.
+// directions; and, for Russian text into code page 437, which lacks every
+// letter of it, against ICU's uconv, the one peer that writes the same
+// escapes and reads them back.
 //
 // Each round runs every command once, in turn, so that a slow spell of the
 // machine falls on all of them alike; the figures are medians over the
@@ -16,9 +18,11 @@
 // ptrace). The rusage figure of wait4 can't serve: it includes whatever the
 // forking parent had resident, and this program is bigger than varuroru.
 //
-// Before anything is timed, each conversion's output is compared with
-// iconv's: the generated texts hold only characters both code pages have
-// and no backslash, so the two must agree byte for byte.
+// Before anything is timed, each conversion's output is compared with its
+// peer's: the generated texts hold no backslash, and only characters both
+// code pages have or, into 437, escapes both write alike, so the two must
+// agree byte for byte. The escape runs take the program built without the
+// trace, whose lines the way back would otherwise write among the text.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ptrace.h>
@@ -39,6 +43,7 @@ namespace {
 
 constexpr long largeSize = 100 * 1000 * 1000;
 constexpr long smallSize = 1000 * 1000;
+constexpr long escapesSize = 30 * 1000 * 1000;
 
 // splitmix64: a fixed seed gives the same text on every machine.
 std::uint64_t nextRandom(std::uint64_t& state)
@@ -222,12 +227,12 @@ struct Command {
 struct Conversion {
     std::string title;
     std::string input;
-    std::vector<Command> commands;  // varuroru, iconv, cat, bytecopy
+    std::vector<Command> commands;  // varuroru, its peer, cat, bytecopy
 };
 
 void usage()
 {
-    std::fputs("usage: varuroru-bench [--rounds N] VARURORU BYTECOPY DATADIR\n", stderr);
+    std::fputs("usage: varuroru-bench [--rounds N] VARURORU VARURORU-UNTRACED BYTECOPY DATADIR\n", stderr);
     std::exit(2);
 }
 
@@ -243,8 +248,9 @@ int main(int argc, char* argv[])
         else
             positional.push_back(argv[i]);
     }
-    if (positional.size() != 3 || rounds < 1) usage();
-    const std::string varuroru = positional[0], bytecopy = positional[1], data = positional[2];
+    if (positional.size() != 4 || rounds < 1) usage();
+    const std::string varuroru = positional[0], untraced = positional[1], bytecopy = positional[2],
+                      data = positional[3];
     mkdir(data.c_str(), 0755);
     const std::string sinks[2] = {"/dev/null", data + "/out"};
     const std::string& sink = sinks[0];
@@ -254,8 +260,11 @@ int main(int argc, char* argv[])
     const std::string latin2Small = data + "/latin2-1m.txt";
     const std::string cp852 = data + "/latin2.852", cp866 = data + "/russian.866";
     const std::string cp852Small = data + "/latin2-1m.852";
+    const std::string russianEscapes = data + "/russian-30m.txt", russianSmall = data + "/russian-1m.txt";
+    const std::string cp437Escapes = data + "/russian-1m.437";
     if (!generateText(Text::latin2, largeSize, latin2) || !generateText(Text::russian, largeSize, russian) ||
-        !generateText(Text::latin2, smallSize, latin2Small)) {
+        !generateText(Text::latin2, smallSize, latin2Small) || !generateText(Text::russian, escapesSize, russianEscapes) ||
+        !generateText(Text::russian, smallSize, russianSmall)) {
         std::fputs("can't write the inputs\n", stderr);
         return 1;
     }
@@ -265,28 +274,38 @@ int main(int argc, char* argv[])
         std::fputs("iconv could not make the code page inputs\n", stderr);
         return 1;
     }
+    // uconv reads escapes back through a transliterator, some hundred
+    // times slower than the rest: the way back starts from 1 MB of text.
+    if (timeRun({untraced, "437", russianSmall}, cp437Escapes) < 0) {
+        std::fputs("varuroru could not make the input of escapes\n", stderr);
+        return 1;
+    }
 
     std::vector<Conversion> conversions;
-    auto add = [&](const char* title, const std::string& input, std::vector<std::string> ours,
-                   std::vector<std::string> theirs) {
+    auto add = [&](const char* title, const std::string& input, const std::string& program,
+                   std::vector<std::string> ours, std::vector<std::string> theirs) {
         ours.push_back(input);
         theirs.push_back(input);
-        ours.insert(ours.begin(), varuroru);
+        ours.insert(ours.begin(), program);
         conversions.push_back(Conversion{title, input,
                                          {{"varuroru", ours, {}, -1},
-                                          {"iconv", theirs, {}, -1},
+                                          {theirs.front(), theirs, {}, -1},
                                           {"cat", {"cat", input}, {}, -1},
                                           {"bytecopy", {bytecopy, input}, {}, -1}}});
     };
-    add("UTF-8 -> CP852, Latin-2 text", latin2, {"852"}, {"iconv", "-f", "UTF-8", "-t", "CP852"});
-    add("UTF-8 -> CP866, Russian text", russian, {"866"}, {"iconv", "-f", "UTF-8", "-t", "CP866"});
-    add("CP852 -> UTF-8, Latin-2 text", cp852, {"-r", "852"}, {"iconv", "-f", "CP852", "-t", "UTF-8"});
-    add("CP866 -> UTF-8, Russian text", cp866, {"-r", "866"}, {"iconv", "-f", "CP866", "-t", "UTF-8"});
+    add("UTF-8 -> CP852, Latin-2 text", latin2, varuroru, {"852"}, {"iconv", "-f", "UTF-8", "-t", "CP852"});
+    add("UTF-8 -> CP866, Russian text", russian, varuroru, {"866"}, {"iconv", "-f", "UTF-8", "-t", "CP866"});
+    add("CP852 -> UTF-8, Latin-2 text", cp852, varuroru, {"-r", "852"}, {"iconv", "-f", "CP852", "-t", "UTF-8"});
+    add("CP866 -> UTF-8, Russian text", cp866, varuroru, {"-r", "866"}, {"iconv", "-f", "CP866", "-t", "UTF-8"});
+    add("UTF-8 -> CP437, Russian text, all escapes", russianEscapes, untraced, {"437"},
+        {"uconv", "-f", "UTF-8", "-t", "ibm-437", "--callback", "escape-java"});
+    add("CP437 -> UTF-8, all escapes", cp437Escapes, untraced, {"-r", "437"},
+        {"uconv", "-f", "ibm-437", "-t", "UTF-8", "-x", "Hex-Any/Java"});
 
-    std::fputs("checking varuroru's output against iconv's\n", stderr);
+    std::fputs("checking varuroru's output against its peers'\n", stderr);
     bool agree = true;
     for (const Conversion& c : conversions) {
-        std::string ours = data + "/varuroru.out", theirs = data + "/iconv.out";
+        std::string ours = data + "/varuroru.out", theirs = data + "/peer.out";
         bool ran = timeRun(c.commands[0].words, ours) >= 0 && timeRun(c.commands[1].words, theirs) >= 0;
         if (!ran || !sameContents(ours, theirs)) {
             std::fprintf(stderr, "  %s: outputs differ\n", c.title.c_str());
@@ -328,13 +347,14 @@ int main(int argc, char* argv[])
                             seconds, command.peak);
             }
         }
-        std::printf("\n| run (output to %s) | varuroru / iconv | varuroru / getc-putc byte copy | varuroru / cat |\n",
+        std::printf("\n| run (output to %s) | peer | varuroru / peer | varuroru / getc-putc byte copy | varuroru / cat |\n",
                     to == 0 ? "/dev/null" : "a file");
-        std::printf("|---|---:|---:|---:|\n");
+        std::printf("|---|---|---:|---:|---:|\n");
         for (const Conversion& c : conversions) {
             double ours = median(c.commands[0].seconds[to]);
-            std::printf("| %s | %.2f | %.2f | %.2f |\n", c.title.c_str(), ours / median(c.commands[1].seconds[to]),
-                        ours / median(c.commands[3].seconds[to]), ours / median(c.commands[2].seconds[to]));
+            std::printf("| %s | %s | %.2f | %.2f | %.2f |\n", c.title.c_str(), c.commands[1].name.c_str(),
+                        ours / median(c.commands[1].seconds[to]), ours / median(c.commands[3].seconds[to]),
+                        ours / median(c.commands[2].seconds[to]));
         }
     }
     std::printf("\nvaruroru peak memory, 1 MB vs 100 MB input: forward %ld kB vs %ld kB, reverse %ld kB vs %ld kB\n",

@@ -80,6 +80,11 @@ void convertPlainRun(const profile::BlockTables& tables, ByteSource& input, cons
 // The escape test for a backslash just taken: reads ahead into escbuff,
 // behind the entries it still holds, and writes either the escaped
 // character or the backslash. Returns the entries left to replay.
+//
+// esclen is at most escapeLength - 1 on entry, which keeps the first
+// store, made before any test, inside escbuff: the backslash is either new
+// (esclen 0) or was just popped from a full read-ahead, which leaves at
+// most four behind it.
 int escapeTest(ByteSource& input, int* escbuff, int esclen, ByteSink& output)
 {
     if constexpr (profile::traceEscapes) traceLine(output, "DEBUG saw \\ escape char, esclen now %d", esclen);

@@ -4,7 +4,7 @@
 # compiled from copies that sit beside fake/dos.h, which their
 # #include "dos.h" then finds in place of the real one. It needs no DOS
 # program, so a build without one (the sanitizer build) has it too, under
-# the sanitizers of CMAKE_CXX_FLAGS.
+# the sanitizers of VARURORU_SANITIZE.
 set(dos_runtime_dir ${CMAKE_CURRENT_LIST_DIR})
 set(under_test ${CMAKE_BINARY_DIR}/dos-runtime-under-test)
 foreach(file streams.cpp arguments.cpp)
