@@ -81,13 +81,45 @@ enum class LetterBlock {
     notLetters // more than ASCII and two-byte letters: left to the steps
 };
 
-// One forward block: the 64 bytes at next, with 64 bytes of room at to. A
-// block of ASCII and two-byte letters alone is converted up to the first
-// letter the table lacks, moving both pointers, and may have stored
-// anywhere in the 64 bytes of room; any other block is left as it is,
-// with neither pointer moved and nothing stored.
+// The next two letters of a block, whose leads stand in leads, which
+// loses them: each lead's place in letters takes its letter's byte, or 0
+// where the table lacks it. Returns their indexes ORed, 128 or more when
+// the table lacks either. An odd letter out is searched twice; the two
+// searches overlap.
+__attribute__((target("avx2,bmi"), always_inline)) inline unsigned convertTwoLetters(
+    const search::TableInRegisters& pairs, const unsigned char* next, std::uint64_t& leads, unsigned char* letters)
+{
+    const unsigned firstPlace = static_cast<unsigned>(_tzcnt_u64(leads));
+    leads = _blsr_u64(leads);
+    const unsigned secondPlace = leads != 0 ? static_cast<unsigned>(_tzcnt_u64(leads)) : firstPlace;
+    leads = _blsr_u64(leads);
+    std::uint16_t firstForm, secondForm;
+    std::memcpy(&firstForm, next + firstPlace, 2);
+    std::memcpy(&secondForm, next + secondPlace, 2);
+    const unsigned firstIndex = search::entryOrPastInRegistersAvx2(pairs, firstForm);
+    const unsigned secondIndex = search::entryOrPastInRegistersAvx2(pairs, secondForm);
+    letters[firstPlace] = static_cast<unsigned char>(firstTableByte + firstIndex);
+    letters[secondPlace] = static_cast<unsigned char>(firstTableByte + secondIndex);
+    return firstIndex | secondIndex;
+}
+
+// 64 bytes from from to to.
+__attribute__((target("avx2"), always_inline)) inline void copySixtyFour(const unsigned char* from, unsigned char* to)
+{
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), low);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), high);
+}
+
+// One forward block: the 64 bytes at next, with 64 bytes of room at to;
+// spare says that 128 bytes of input stand at next and 128 bytes of room
+// at to. A block of ASCII and two-byte letters alone is converted up to
+// the first letter the table lacks, moving both pointers, and may have
+// stored anywhere in the room; any other block is left as it is, with
+// neither pointer moved and nothing stored.
 __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline LetterBlock convertLetterBlock(
-    const search::TableInRegisters& pairs, const unsigned char*& next, unsigned char*& to)
+    const search::TableInRegisters& pairs, const unsigned char*& next, unsigned char*& to, bool spare)
 {
     const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next));
     const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next + 32));
@@ -115,41 +147,63 @@ __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline LetterBlock con
     if ((continuations | leads) != high || continuations != leads << 1) return LetterBlock::notLetters;
     const int waiting = static_cast<int>(leads >> 63);
     leads &= ~std::uint64_t{0} >> waiting;
+    const std::uint64_t letterLeads = leads;
     int converted = forwardBlock - waiting;  // the places converted, from the first
 
     // The block with each lead replaced by its letter's byte, then packed
-    // without the continuation bytes: no branch for where the spaces and
-    // marks between the letters stand. Two letters a turn, whose searches
-    // overlap; an odd letter out is searched twice.
+    // without the continuation bytes, or copied a stretch at a time: no
+    // branch for where the spaces and marks between the letters stand.
     alignas(32) unsigned char letters[forwardBlock];
     _mm256_store_si256(reinterpret_cast<__m256i*>(letters), first);
     _mm256_store_si256(reinterpret_cast<__m256i*>(letters + 32), second);
-    // Blocks of Latin text hold a letter or two: one turn, and no loop
-    // to mispredict. A block whose only lead waits has no letter at all.
-    if (leads != 0) do {
-        const unsigned firstPlace = static_cast<unsigned>(_tzcnt_u64(leads));
-        leads = _blsr_u64(leads);
-        const unsigned secondPlace = leads != 0 ? static_cast<unsigned>(_tzcnt_u64(leads)) : firstPlace;
-        leads = _blsr_u64(leads);
-        std::uint16_t firstForm, secondForm;
-        std::memcpy(&firstForm, next + firstPlace, 2);
-        std::memcpy(&secondForm, next + secondPlace, 2);
-        const unsigned firstIndex = search::entryOrPastInRegistersAvx2(pairs, firstForm);
-        const unsigned secondIndex = search::entryOrPastInRegistersAvx2(pairs, secondForm);
-        letters[firstPlace] = static_cast<unsigned char>(firstTableByte + firstIndex);
-        letters[secondPlace] = static_cast<unsigned char>(firstTableByte + secondIndex);
-        // A letter the table lacks: the block ends before it, for the
-        // engine to escape or drop. Text mostly holds its letters or
-        // mostly lacks them, so the branch is mostly one way.
-        if ((firstIndex | secondIndex) >= 128) {
-            converted = static_cast<int>(firstIndex >= 128 ? firstPlace : secondPlace);
-            break;
-        }
-    } while (leads != 0);
+    // Blocks of Latin text hold a letter or two: one turn, and no loop to
+    // mispredict. A block whose only lead waits has no letter at all. In
+    // text the code page mostly lacks, the first turn finds the block's
+    // first letter missing, and the rest is not searched.
+    unsigned indexes = 0;
+    if (leads != 0) {
+        indexes = convertTwoLetters(pairs, next, leads, letters);
+        if (indexes < 128)
+            while (leads != 0) indexes |= convertTwoLetters(pairs, next, leads, letters);
+    }
+    if (indexes >= 128) {
+        // A letter the table lacks: the block ends before the first, for
+        // the engine to escape or drop. Its byte is firstTableByte + 128,
+        // which wraps to 0, where every letter found is 80..FF and every
+        // lead not searched is still C2..DF.
+        const __m256i zero = _mm256_setzero_si256();
+        const std::uint64_t missing =
+            maskOf(_mm256_cmpeq_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(letters)), zero),
+                   _mm256_cmpeq_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(letters + 32)), zero)) &
+            letterLeads;
+        converted = static_cast<int>(_tzcnt_u64(missing));
+    }
     const std::uint64_t before = converted == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << converted) - 1;
-    const std::uint64_t kept = ~continuations & before;
-    for (int sixteen = 0; sixteen < 4 && 16 * sixteen < converted; ++sixteen)
-        to = packSixteen(letters + 16 * sixteen, static_cast<unsigned>(kept >> 16 * sixteen), to);
+    std::uint64_t written = letterLeads & before;
+    if (spare && _mm_popcnt_u64(written) <= 2) {
+        // A letter or two, as in most blocks of Latin text: the block
+        // copied from the input a stretch at a time, each letter's byte
+        // at its place and the stretch behind it moved back over the
+        // continuation byte. Two copies of 64 bytes cost less than four
+        // shuffles.
+        const unsigned char* from = next;
+        for (;;) {
+            copySixtyFour(from, to);
+            if (written == 0) break;
+            const unsigned place = static_cast<unsigned>(_tzcnt_u64(written));
+            written = _blsr_u64(written);
+            to += next + place - from;
+            *to++ = letters[place];
+            from = next + place + 2;
+        }
+        to += next + converted - from;
+    } else {
+        // The places beyond those converted are packed too, as kept by
+        // none, which leaves the count of shuffles fixed.
+        const std::uint64_t kept = ~continuations & before;
+        for (int sixteen = 0; sixteen < 4; ++sixteen)
+            to = packSixteen(letters + 16 * sixteen, static_cast<unsigned>(kept >> 16 * sixteen), to);
+    }
     next += converted;
     return converted == forwardBlock - waiting ? LetterBlock::whole : LetterBlock::stopped;
 }
@@ -185,7 +239,8 @@ __attribute__((target("avx2,bmi,popcnt"))) void forwardAvx2(const profile::Block
     unsigned char* to = out;
     for (;;) {
         if (inEnd - next >= forwardBlock && outEnd - to >= forwardBlock) {
-            const LetterBlock block = convertLetterBlock(pairs, next, to);
+            const bool spare = inEnd - next >= 2 * forwardBlock && outEnd - to >= 2 * forwardBlock;
+            const LetterBlock block = convertLetterBlock(pairs, next, to, spare);
             if (block == LetterBlock::whole) continue;
             if (block == LetterBlock::stopped) break;
         }

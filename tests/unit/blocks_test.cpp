@@ -168,13 +168,16 @@ std::vector<std::string> lettersOf(const Table& table, std::uint32_t from, std::
     return letters;
 }
 
-// Exactly size bytes of two-byte letters the table holds, and ASCII.
-std::string filler(std::mt19937& random, const std::vector<std::string>& letters, std::size_t size)
+// Exactly size bytes of two-byte letters the table holds, and ASCII: three
+// letters in four pieces, or, as in Latin text, one in letterEvery.
+std::string filler(std::mt19937& random, const std::vector<std::string>& letters, std::size_t size,
+                   unsigned letterEvery = 0)
 {
     static const char ascii[] = " .,\nabz";
     std::string text;
     while (text.size() < size) {
-        if (size - text.size() >= 2 && random() % 4 != 0)
+        bool letter = letterEvery == 0 ? random() % 4 != 0 : random() % letterEvery == 0;
+        if (size - text.size() >= 2 && letter)
             text += letters[random() % letters.size()];
         else
             text += ascii[random() % (sizeof ascii - 1)];
@@ -263,9 +266,11 @@ TEST(Blocks, TheEndsOfInputAndRoomAtEveryByte)
     for (const std::string& encid : {std::string("852"), std::string("866"), std::string("1252")}) {
         const auto& [table, tables] = prepared(encid);
         std::vector<std::string> letters = lettersOf(table, 0x80, 0x800);
-        for (int n = 0; n < 6; ++n) {
-            std::string text = filler(random, letters, 100) + randomText(random, table).substr(0, 60) +
-                               filler(random, letters, 100);
+        for (int n = 0; n < 8; ++n) {
+            // Dense letters, and blocks of a letter or two, as in Latin text.
+            unsigned letterEvery = n % 2 == 0 ? 0 : 30;
+            std::string text = filler(random, letters, 100, letterEvery) + randomText(random, table).substr(0, 60) +
+                               filler(random, letters, 200, letterEvery);
             for (auto [name, converter] : variants()) {
                 for (std::size_t end = 0; end <= text.size(); ++end) {
                     SCOPED_TRACE(std::string(name) + " " + encid + " input cut at " + std::to_string(end));
