@@ -1,5 +1,7 @@
 #include "codepages.h"
 
+#include "string_equality.h"
+
 // Code page 437, bytes 0x80..0xFF, eight code points to a row.
 const std::uint16_t defaultTable[tableSize] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 0x80
@@ -243,14 +245,6 @@ const CodePage registry[codePageCount] = {
     {"Kamenicky encoding (a.k.a. CP867 or CP895)", nullptr, STEP(kamenicky), "kam"},
     {"Mazovia (a.k.a. CP667, CP790 or CP991)", nullptr, STEP(mazovia), "maz"},
 };
-
-bool stringsEqual(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        if (*a != *b) return false;
-        if (*a == '\0') return true;
-    }
-}
 
 int loadlookuptable(const char* encid, std::uint16_t* lookuptable)
 {

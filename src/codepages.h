@@ -24,10 +24,6 @@ constexpr int firstTableByte = 0x80;
 // the start of every run; loadlookuptable expects to find it there.
 extern const std::uint16_t defaultTable[tableSize];
 
-// Compares two NUL-terminated strings byte by byte, terminator included,
-// case-sensitively: true when they are equal. It does not order them.
-bool stringsEqual(const char* a, const char* b);
-
 // loadlookuptable's results.
 constexpr int tableLoaded = 0;
 constexpr int unknownEncid = -1;  // no entry has been written

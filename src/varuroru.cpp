@@ -9,6 +9,7 @@
 #include "engine.h"
 #include "profile.h"
 #include "streams.h"
+#include "string_equality.h"
 #include "varuroru.h"
 
 #if !defined(VARURORU_VERSION) || !defined(VARURORU_HOMEPAGE)

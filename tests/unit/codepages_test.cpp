@@ -7,6 +7,7 @@
 
 #include "codepages.h"
 #include "oracle.h"
+#include "string_equality.h"
 
 namespace {
 
