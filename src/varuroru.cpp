@@ -162,6 +162,9 @@ int run(int argc, char* argv[], std::uint16_t* lookuptable, ByteSink& output)
             return exitInputFailed;
         }
     }
+    // The conversion's result is standard output, an empty one too: main
+    // closes it and asks, so that one that can take nothing fails the run.
+    output.wrote = true;
     ByteSource input = sourceOverStream(stream, inputBuffer, sizeof inputBuffer);
     if (reverse)
         convertToUnicode(input, lookuptable, output);

@@ -60,9 +60,4 @@ inline int firstEntryOf(const std::uint16_t* table, std::uint16_t value)
 
 }  // namespace profile
 
-namespace io {
-// A file or device handle with its mode; defined by the stream layer.
-struct Stream;
-}
-
 #endif

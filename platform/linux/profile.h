@@ -56,18 +56,4 @@ inline int firstEntryOf(const std::uint16_t* table, std::uint16_t value)
 
 }  // namespace profile
 
-namespace io {
-
-// A file descriptor with what the stream layer has learnt of it. The
-// program's own buffers (bytestream.h) are the only ones: nothing of the
-// C library's stdio stands between them and the system calls.
-struct Stream {
-    int descriptor;
-    bool readError;  // a read has failed; the stream reports no more input
-    bool unnamed;    // a new file made with O_TMPFILE, named once it is whole
-    bool inUse;      // a slot of the file stream pool that holds an open file
-};
-
-}  // namespace io
-
 #endif
