@@ -31,6 +31,10 @@ static_assert(sizeof(long) == 8, "the Linux build is LP64");
 // (io::inputIsOutput), which Linux can tell by device and inode.
 constexpr bool refusesInputAsOutput = true;
 
+// A standard output closed at the start is held by the stream layer and
+// fails its close, which a conversion asks even when it wrote nothing.
+constexpr bool detectsClosedStandardOutput = true;
+
 // Sizes of the program's own input and output buffers.
 constexpr std::size_t inputBufferSize = 64 * 1024;
 constexpr std::size_t outputBufferSize = 64 * 1024;

@@ -120,6 +120,9 @@ void addFrontEnd(std::vector<Case>& cases, const std::string& version, const std
         {.name = "a file named - is a file, not standard input", .args = {"437", "{in}"}, .input = "dash\n",
          .out = "dash\n", .inputName = "-"},
         {.name = "- names a file that does not exist", .args = {"437", "-"}, .out = cannotOpen, .exit = 2},
+        // Opened for reading alone: a file that may not be written converts.
+        {.name = "an input file that may only be read", .args = {"437", "{in}"}, .input = "read only\n",
+         .out = "read only\n", .readOnlyInput = true},
     });
 
     // Words the registry refuses, in every mode that takes an encid.
@@ -153,6 +156,8 @@ void addForward(std::vector<Case>& cases)
         {"euro sign escaped", "437", "\xE2\x82\xAC", "\\u20AC"},
         {"U+0080 escaped", "437", "\xC2\x80", "\\u0080"},
         {"stray continuation byte", "437", "\xC3\xA9\xA9", "\x82?"},
+        // One word of eight bytes, NUL among bytes that start nothing.
+        {"NUL and stray continuation bytes in one word", "437", "a\0\x80\x80\x80\x80\x80\x80\x80"s, "a\0???????"s},
         {"bytes that start nothing", "437", "\x80\xBF\xF8\xFFx", "????x"},
         {"ASCII consumed as continuation", "437", "\xC3" "A!", "\\u00C1!"},
         {"lone C3 at the end", "437", "ab\xC3", "ab\x98"},
@@ -246,6 +251,18 @@ void addReverse(std::vector<Case>& cases)
     for (const Row& row : rows)
         cases.push_back({.name = "reverse: "s + row.name, .args = {"-r", "437", "{in}"}, .input = row.input,
                          .out = row.out});
+
+    // Longer inputs, against the DOS program's buffers of 4,096 bytes:
+    // output of three bytes for each byte of input fills the output buffer
+    // three times over, and an escape begins in the input buffer's last byte.
+    std::string shades(4096, '\xB0'), shadesOut;
+    for (char byte : shades) shadesOut += utf8(t437[static_cast<unsigned char>(byte) - 0x80]);
+    cases.push_back({.name = "reverse: 4,096 bytes that take three bytes each", .args = {"-r", "437", "{in}"},
+                     .input = shades, .out = shadesOut});
+    std::string letters(4095, 'a');
+    cases.push_back({.name = "reverse: an escape that begins in byte 4,096", .args = {"-r", "437", "{in}"},
+                     .input = letters + "\\u00E9",
+                     .out = letters + sawBackslash(0) + readAhead(5) + found(233) + "\xC3\xA9"});
 }
 
 void addPerTable(std::vector<Case>& cases)
@@ -294,6 +311,8 @@ void addDump(std::vector<Case>& cases)
          .exit = 1, .builds = onLinux, .file = existingContent, .setup = Setup::unreadableFile},
         {.name = "dump: a dangling symbolic link is not followed", .args = {"-d", "852", "{out}"}, .out = fileExists,
          .exit = 1, .builds = onLinux, .setup = Setup::danglingLink},
+        {.name = "dump: a symbolic link to itself is not followed", .args = {"-d", "852", "{out}"}, .out = fileExists,
+         .exit = 1, .builds = onLinux, .setup = Setup::loopingLink},
         {.name = "dump: a directory in the way", .args = {"-d", "852", "{out}"}, .out = fileExists, .exit = 1,
          .setup = Setup::directory},
         {.name = "dump: a directory that does not exist", .args = {"-d", "437", "nodir/new.bin"},
