@@ -163,13 +163,11 @@ enum class Naming {
     failed,
 };
 
-Naming nameTemporary(int descriptor, const NewFile& file, const char* temporaryPath, const char* name)
+Naming nameTemporary(int descriptor, const char* temporaryPath, const char* name)
 {
     if (linkIntoPlace(descriptor, name)) return Naming::named;
     if (errno == EEXIST) return Naming::taken;
-    // No hard links here (vfat, many FUSE filesystems): a move, which
-    // takes whatever stands at the temporary path, so that must be ours.
-    if (!standsAt(temporaryPath, file)) return Naming::failed;
+    // No hard links here (vfat, many FUSE filesystems): a move.
     if (::renameat2(AT_FDCWD, temporaryPath, AT_FDCWD, name, RENAME_NOREPLACE) == 0) return Naming::named;
     if (errno == EEXIST) return Naming::taken;
     // EINVAL: a filesystem that can't refuse to replace (NFS, CIFS);
@@ -296,7 +294,7 @@ Created finish(int descriptor, const NewFile& file, const char* name, bool whole
     } else {
         char temporaryPath[pathSize];
         temporaryPathOf(name, file.temporaryName, temporaryPath);  // it fitted at the start
-        Naming naming = durable ? nameTemporary(descriptor, file, temporaryPath, name) : Naming::failed;
+        Naming naming = durable ? nameTemporary(descriptor, temporaryPath, name) : Naming::failed;
         if (naming == Naming::unsupported) {
             result = copyUnderName(descriptor, name);
             ::close(descriptor);

@@ -136,6 +136,20 @@ void addFrontEnd(std::vector<Case>& cases, const std::string& version, const std
     }
 }
 
+// Eight-byte words of NULs with a byte that starts nothing in place 1,
+// then in place 2, and so on to place 7, each after an e acute, behind
+// which a word begins; and what they convert to in 437.
+std::string strayInEachPlace(bool converted)
+{
+    std::string text = "a";
+    for (std::size_t place = 1; place < 8; ++place) {
+        std::string word(8, '\0');
+        word[place] = converted ? '?' : '\x80';
+        text += (converted ? "\x82" : "\xC3\xA9") + word;
+    }
+    return text;
+}
+
 void addForward(std::vector<Case>& cases)
 {
     struct Row {
@@ -156,8 +170,12 @@ void addForward(std::vector<Case>& cases)
         {"euro sign escaped", "437", "\xE2\x82\xAC", "\\u20AC"},
         {"U+0080 escaped", "437", "\xC2\x80", "\\u0080"},
         {"stray continuation byte", "437", "\xC3\xA9\xA9", "\x82?"},
-        // One word of eight bytes, NUL among bytes that start nothing.
+        // Words of eight bytes that the Linux program may copy as ASCII
+        // at once: a NUL, then bytes that start nothing, which are no
+        // ASCII (the first byte of the input goes a byte at a time).
         {"NUL and stray continuation bytes in one word", "437", "a\0\x80\x80\x80\x80\x80\x80\x80"s, "a\0???????"s},
+        {"a byte that starts nothing in each place of a word among NULs", "437", strayInEachPlace(false),
+         strayInEachPlace(true)},
         {"bytes that start nothing", "437", "\x80\xBF\xF8\xFFx", "????x"},
         {"ASCII consumed as continuation", "437", "\xC3" "A!", "\\u00C1!"},
         {"lone C3 at the end", "437", "ab\xC3", "ab\x98"},

@@ -118,12 +118,15 @@ for way in "${ways[@]}"; do
     elif [ "$(left)" != map.bin ] || ! onlyRaced; then fail "left: $(left), map.bin holding: $(cat map.bin)"
     else pass; fi
 
+    # Only the ways with a temporary name create a file by its path.
     case="a dump$with whose new file's path is taken just before it is made: the other file kept"
     fresh
     out=$(faulty "${plus}race-create" -d 852 map.bin); status=$?
+    named=0
+    case $way in *tmpfile*) named=1 ;; esac
     if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
         fail "exit status $status, output: $out"
-    elif ! (rm map.bin && onlyRaced); then fail "left: $(left)"
+    elif ! (rm map.bin && [ "$(ls -A | wc -l)" -eq $named ] && onlyRaced); then fail "left: $(left)"
     else pass; fi
 
     # Another file moved onto the path between the failure and the
