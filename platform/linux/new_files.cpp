@@ -17,6 +17,7 @@
 namespace {
 
 using io::Created;
+using newfiles::Identity;
 using newfiles::NewFile;
 using newfiles::Way;
 
@@ -89,18 +90,17 @@ bool temporaryPathOf(const char* name, const char* temporaryName, char* path)
     return length > 0 && static_cast<std::size_t>(length) < pathSize;
 }
 
-// Whether what stands at path is the file that file describes.
-bool standsAt(const char* path, const NewFile& file)
+Identity identityOf(const struct stat& status)
 {
-    struct stat status;
-    return lstat(path, &status) == 0 && status.st_dev == file.device && status.st_ino == file.inode;
+    return Identity{status.st_dev, status.st_ino};
 }
 
 // Removes path if the program's own file stands there: another that came
 // to stand there meanwhile stays.
-void removeIfOurs(const char* path, const NewFile& file)
+void removeIfOurs(const char* path, Identity ours)
 {
-    if (standsAt(path, file)) ::unlink(path);
+    struct stat status;
+    if (lstat(path, &status) == 0 && status.st_dev == ours.device && status.st_ino == ours.inode) ::unlink(path);
 }
 
 // --- Way 1: an unnamed file -----------------------------------------------
@@ -124,6 +124,21 @@ bool linkIntoPlace(int descriptor, const char* name)
     if (::linkat(AT_FDCWD, path, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno == EEXIST) return false;
     return ::linkat(descriptor, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0;
+}
+
+// The results of giving a file its name.
+enum class Naming {
+    named,        // it stands at the name
+    taken,        // something else came to stand there first
+    unsupported,  // the filesystem can neither link nor move without replacing
+    failed,
+};
+
+// Gives the open file the name by a link, as linkIntoPlace.
+Naming linkOpenFile(int descriptor, const char* name)
+{
+    if (linkIntoPlace(descriptor, name)) return Naming::named;
+    return errno == EEXIST ? Naming::taken : Naming::failed;
 }
 
 // --- Way 2: under a temporary name ----------------------------------------
@@ -155,23 +170,15 @@ int openTemporary(const char* name, char* temporaryName)
     return -1;
 }
 
-// The results of naming the temporary file.
-enum class Naming {
-    named,        // it stands at the name
-    taken,        // something else came to stand there first
-    unsupported,  // the filesystem can neither link nor move without replacing
-    failed,
-};
-
 Naming nameTemporary(int descriptor, const char* temporaryPath, const char* name)
 {
-    if (linkIntoPlace(descriptor, name)) return Naming::named;
-    if (errno == EEXIST) return Naming::taken;
+    Naming linked = linkOpenFile(descriptor, name);
+    if (linked != Naming::failed) return linked;
     // No hard links here (vfat, many FUSE filesystems): a move.
     if (::renameat2(AT_FDCWD, temporaryPath, AT_FDCWD, name, RENAME_NOREPLACE) == 0) return Naming::named;
     if (errno == EEXIST) return Naming::taken;
-    // EINVAL: a filesystem that can't refuse to replace (NFS, CIFS);
-    // ENOSYS: a kernel without renameat2.
+    // EINVAL: a filesystem that can't refuse to replace (CIFS, some FUSE
+    // ones); ENOSYS: a kernel without renameat2.
     return errno == EINVAL || errno == ENOSYS ? Naming::unsupported : Naming::failed;
 }
 
@@ -204,7 +211,7 @@ Created copyUnderName(int source, const char* name)
     if (whole) return Created::created;
     // A copy the program can't tell from another file is left: never
     // remove what may not be its own.
-    if (known) removeIfOurs(name, NewFile{Way::temporary, status.st_dev, status.st_ino, {}});
+    if (known) removeIfOurs(name, identityOf(status));
     return Created::failed;
 }
 
@@ -237,8 +244,7 @@ Created create(const char* name, int* descriptor, NewFile* file)
         ::close(opened);
         return Created::failed;
     }
-    file->device = status.st_dev;
-    file->inode = status.st_ino;
+    file->identity = identityOf(status);
     *descriptor = opened;
     return Created::created;
 }
@@ -246,10 +252,10 @@ Created create(const char* name, int* descriptor, NewFile* file)
 // The close of a file that may stand at name. A close can still report
 // what the writes could not (NFS does); then the file just named is not
 // whole after all, and goes.
-Created closeNamed(int descriptor, const NewFile& file, const char* name, Created named)
+Created closeNamed(int descriptor, Identity ours, const char* name, Created named)
 {
     if (::close(descriptor) == 0 || named != Created::created) return named;
-    removeIfOurs(name, file);
+    removeIfOurs(name, ours);
     return Created::failed;
 }
 
@@ -288,9 +294,8 @@ Created finish(int descriptor, const NewFile& file, const char* name, bool whole
     if (file.way == Way::unnamed) {
         // An unnamed file that is not whole, or never gets its name, goes
         // with its descriptor: nothing ever stood at the path.
-        if (durable) result = linkIntoPlace(descriptor, name) ? Created::created : errno == EEXIST ? Created::exists
-                                                                                                     : Created::failed;
-        result = closeNamed(descriptor, file, name, result);
+        Naming naming = durable ? linkOpenFile(descriptor, name) : Naming::failed;
+        result = closeNamed(descriptor, file.identity, name, fromNaming(naming));
     } else {
         char temporaryPath[pathSize];
         temporaryPathOf(name, file.temporaryName, temporaryPath);  // it fitted at the start
@@ -299,11 +304,11 @@ Created finish(int descriptor, const NewFile& file, const char* name, bool whole
             result = copyUnderName(descriptor, name);
             ::close(descriptor);
         } else {
-            result = closeNamed(descriptor, file, name, fromNaming(naming));
+            result = closeNamed(descriptor, file.identity, name, fromNaming(naming));
         }
         // After a link, and whenever the file got no name; after a move
         // nothing stands there any more.
-        removeIfOurs(temporaryPath, file);
+        removeIfOurs(temporaryPath, file.identity);
     }
     releaseSignals();
     return result;

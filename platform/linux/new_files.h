@@ -22,7 +22,8 @@
 // that a user or the system sends (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
 // SIGXFSZ) are held back: one that comes meanwhile takes effect when
 // finish returns, when the file stands whole at its name or nothing of it
-// is left. SIGKILL can't be held back. It leaves nothing in way 1, at most
+// is left; one that came before the name was to be given leaves nothing,
+// as the run was told to stop. SIGKILL can't be held back. It leaves nothing in way 1, at most
 // the temporary file in way 2, named ".varuroru-XXXXXXXX.tmp" after eight
 // hexadecimal digits, and in way 3 perhaps a part of the copy as well.
 #ifndef VARURORU_NEW_FILES_H
@@ -42,11 +43,17 @@ enum class Way : unsigned char {
 // ".varuroru-" and eight hexadecimal digits, ".tmp" and the NUL.
 constexpr int temporaryNameSize = 23;
 
+// What a file is, which tells it apart from anything that comes to stand
+// at one of its names.
+struct Identity {
+    dev_t device;
+    ino_t inode;
+};
+
 // What finish needs to know of the file that start made.
 struct NewFile {
     Way way;
-    dev_t device;  // the file's identity, which tells it apart from
-    ino_t inode;   // anything that comes to stand at one of its names
+    Identity identity;
     char temporaryName[temporaryNameSize];
 };
 
