@@ -41,13 +41,14 @@ void holdSignals()
 }
 
 // Whether a signal held back has come, one that ends the program once
-// it takes effect: a run told to stop leaves no file.
+// it takes effect: a run told to stop leaves no file. One that was
+// blocked already before stays blocked, and ends nothing.
 bool stopSignalled()
 {
     sigset_t pending;
     if (sigpending(&pending) != 0) return false;
     for (int signal : heldSignals) {
-        if (sigismember(&pending, signal) != 1) continue;
+        if (sigismember(&pending, signal) != 1 || sigismember(&maskBeforeStart, signal) == 1) continue;
         struct sigaction action;
         if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_DFL) return true;
     }

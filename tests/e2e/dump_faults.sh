@@ -103,6 +103,16 @@ for way in "${ways[@]}"; do
         else pass; fi
     done
 
+    # A signal blocked before the program started stays blocked, and
+    # ends nothing: the dump is made.
+    case="a dump$with with SIGINT blocked from the start and sent on the way: whole"
+    fresh
+    out=$(VARURORU_FAULT_SIGNAL=2 faulty "${plus}blocked-sigint,signal-on-file-write" -d 852 map.bin); status=$?
+    if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
+        fail "exit status $status, output: $out"
+    elif [ "$(left)" != map.bin ]; then fail "left: $(left)"
+    else pass; fi
+
     # SIGKILL can't be held back: at most the temporary file is left.
     case="a dump$with killed on the way by SIGKILL: nothing at the name"
     fresh

@@ -32,6 +32,8 @@
 //   signal-on-file-write the first write to a descriptor above 2 is preceded
 //                        by the signal numbered VARURORU_FAULT_SIGNAL, sent to
 //                        the program itself
+//   blocked-sigint       SIGINT is blocked from the start, as a parent may
+//                        hand it down
 //
 // What stands in the way in the race faults holds the line "raced".
 //
@@ -239,6 +241,12 @@ void trapReadsAndWrites()
 
 __attribute__((constructor)) void start()
 {
+    if (faultNamed("blocked-sigint")) {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGINT);
+        sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    }
     cutCalls = faultNamed("eintr");
     shortWrites = faultNamed("short-writes");
     shortReads = faultNamed("short-reads");
