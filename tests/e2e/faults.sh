@@ -76,8 +76,9 @@ mkfifo p
 reader=$!
 # The writer opens the FIFO once the program waits in its open of it
 # (system call 257, openat), or has ended, which fails the case.
-until ! kill -0 $reader 2> /dev/null ||
-    { [ "$(readlink /proc/$reader/exe)" = "$program" ] && grep -q '^257 ' /proc/$reader/syscall 2> /dev/null; }; do
+for _ in $(seq 2000); do
+    kill -0 $reader 2> /dev/null || break
+    [ "$(readlink /proc/$reader/exe)" = "$program" ] && grep -q '^257 ' /proc/$reader/syscall 2> /dev/null && break
     sleep 0.01
 done
 timeout 10 sh -c 'printf "late text\n" > p'
