@@ -43,12 +43,13 @@ inline int readByte(ByteSource& source)
 void closeSource(ByteSource& source);
 
 struct ByteSink {
-    io::Stream* stream;  // nullptr: output beyond the buffer is lost, and failed is set
+    io::Stream* stream;  // nullptr: a full buffer is emptied to take more, and
+                         // failed is set: the earlier output is lost
     unsigned char* buffer;
     std::size_t capacity;
     std::size_t length;
     bool failed;  // some output could not be written; it stays set
-    bool wrote;   // some output has been handed to the stream
+    bool wrote;   // some output has been handed to the stream, or is owed to it
 };
 
 ByteSink sinkOverStream(io::Stream* stream, unsigned char* buffer, std::size_t capacity);

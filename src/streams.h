@@ -1,7 +1,8 @@
 // The stream operations the program uses, the same in both builds. Each
-// build's profile.h defines io::Stream and implements these over its own
-// platform: file descriptors on Linux, int 21h handles on DOS. Neither
-// buffers: the program's own buffers (bytestream.h) are the only ones.
+// build's stream layer defines io::Stream and implements these over its
+// own platform: file descriptors on Linux, int 21h handles on DOS.
+// Neither buffers: the program's own buffers (bytestream.h) are the only
+// ones.
 //
 // Standard output is binary on Linux. On DOS it is a text stream: every
 // byte 10 written to it leaves the program as 13 10.
@@ -10,9 +11,10 @@
 
 #include <cstddef>
 
-#include "profile.h"
-
 namespace io {
+
+// An open file or device; what it holds is the stream layer's own.
+struct Stream;
 
 enum class Created {
     created,  // createNew: a new, empty file, open for binary writing;

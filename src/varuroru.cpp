@@ -164,6 +164,11 @@ int runMode(int argc, char* argv[], std::uint16_t* lookuptable, ByteSink& output
             return exitInputFailed;
         }
     }
+    // The conversion's result is standard output, an empty one too: where
+    // the platform tells one that was closed at the start, run asks its
+    // close even when nothing was written, and a run with nowhere to write
+    // fails.
+    if constexpr (profile::detectsClosedStandardOutput) output.wrote = true;
     ByteSource input = sourceOverStream(stream, inputBuffer, sizeof inputBuffer);
     if (reverse)
         convertToUnicode(input, lookuptable, output);

@@ -32,6 +32,19 @@ fi
 scratch=$(mktemp -d) || exit 1
 trap 'rm -rf "$scratch"' EXIT
 
+# DOSBox opens a DOS file as the host's permissions allow, which root
+# passes over: a file that may only be read would open for writing too.
+# So as root it runs without the capabilities that override them.
+without_override=""
+if [ "$(id -u)" -eq 0 ]; then
+    caps=-dac_override,-dac_read_search
+    without_override="setpriv --inh-caps=$caps --bounding-set=$caps"
+    if ! $without_override true; then
+        echo "dosbox-run.sh: setpriv can't drop root's capability to override file permissions" >&2
+        exit 1
+    fi
+fi
+
 # The mark is written only after the batch has returned, which tells a
 # finished run from one in which DOSBox stopped on the way.
 finished=FINISHED.TXT
@@ -39,7 +52,7 @@ rm -f "$directory/$finished"
 
 HOME=$scratch SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
     timeout --kill-after=10 "$seconds" \
-    dosbox -conf "$here/dosbox.conf" -noconsole \
+    $without_override dosbox -conf "$here/dosbox.conf" -noconsole \
         -c "mount c \"$directory\"" -c "c:" -c "call $batch" -c "echo finished > $finished" -c "exit" \
         >"$directory/DOSBOX.LOG" 2>&1
 status=$?

@@ -35,6 +35,10 @@ static_assert(sizeof(void*) == 4 && sizeof(std::size_t) == 4, "g++ -m16 code mod
 // compared. io::inputIsOutput is left undefined and never called.
 constexpr bool refusesInputAsOutput = false;
 
+// DOS hands a program its standard handles open; the stream layer does
+// not look for one closed at the start.
+constexpr bool detectsClosedStandardOutput = false;
+
 // Sizes of the program's own input and output buffers: a few sectors
 // each, which keeps int 21h calls rare without crowding the segment.
 constexpr std::size_t inputBufferSize = 4 * 1024;
@@ -59,10 +63,5 @@ inline int firstEntryOf(const std::uint16_t* table, std::uint16_t value)
 }
 
 }  // namespace profile
-
-namespace io {
-// A file or device handle with its mode; defined by the stream layer.
-struct Stream;
-}
 
 #endif

@@ -29,7 +29,7 @@ io::Stream standardErrorStream = {standardErrorHandle, true, false, true};
 // The program holds at most one file open at a time, the input file or
 // the dump file (whose existence test opens nothing); one slot more keeps
 // that from being counted too closely.
-constexpr int fileStreamCount = 3;
+constexpr int fileStreamCount = 2;
 io::Stream fileStreams[fileStreamCount];
 
 // --- Handle functions ---------------------------------------------------

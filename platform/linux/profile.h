@@ -32,6 +32,10 @@ static_assert(sizeof(long) == 8, "the Linux build is LP64");
 // (io::inputIsOutput), which Linux can tell by device and inode.
 constexpr bool refusesInputAsOutput = true;
 
+// A standard output closed at the start is held by the stream layer and
+// fails its close, which a conversion asks even when it wrote nothing.
+constexpr bool detectsClosedStandardOutput = true;
+
 // Sizes of the program's own input and output buffers.
 constexpr std::size_t inputBufferSize = 64 * 1024;
 constexpr std::size_t outputBufferSize = 64 * 1024;
@@ -49,19 +53,5 @@ inline int firstEntryOf(const std::uint16_t* table, std::uint16_t value)
 }
 
 }  // namespace profile
-
-namespace io {
-
-// A file descriptor with what the stream layer has learnt of it. The
-// program's own buffers (bytestream.h) are the only ones: nothing of the
-// C library's stdio stands between them and the system calls.
-struct Stream {
-    int descriptor;
-    bool readError;  // a read has failed; the stream reports no more input
-    bool unnamed;    // a new file made with O_TMPFILE, named once it is whole
-    bool inUse;      // a slot of the file stream pool that holds an open file
-};
-
-}  // namespace io
 
 #endif

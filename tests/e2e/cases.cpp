@@ -120,6 +120,9 @@ void addFrontEnd(std::vector<Case>& cases, const std::string& version, const std
         {.name = "a file named - is a file, not standard input", .args = {"437", "{in}"}, .input = "dash\n",
          .out = "dash\n", .inputName = "-"},
         {.name = "- names a file that does not exist", .args = {"437", "-"}, .out = cannotOpen, .exit = 2},
+        // Opened for reading alone: a file that may not be written converts.
+        {.name = "an input file that may only be read", .args = {"437", "{in}"}, .input = "read only\n",
+         .out = "read only\n", .readOnlyInput = true},
     });
 
     // Words the registry refuses, in every mode that takes an encid.
@@ -131,6 +134,20 @@ void addFrontEnd(std::vector<Case>& cases, const std::string& version, const std
             {.name = "refused encid " + quoted + " (reverse)", .args = {"-r", word, "{in}"}, .out = unknownEncoding,
              .exit = 1});
     }
+}
+
+// Eight-byte words of NULs with a byte that starts nothing in place 1,
+// then in place 2, and so on to place 7, each after an e acute, behind
+// which a word begins; and what they convert to in 437.
+std::string strayInEachPlace(bool converted)
+{
+    std::string text = "a";
+    for (std::size_t place = 1; place < 8; ++place) {
+        std::string word(8, '\0');
+        word[place] = converted ? '?' : '\x80';
+        text += (converted ? "\x82" : "\xC3\xA9") + word;
+    }
+    return text;
 }
 
 void addForward(std::vector<Case>& cases)
@@ -153,6 +170,12 @@ void addForward(std::vector<Case>& cases)
         {"euro sign escaped", "437", "\xE2\x82\xAC", "\\u20AC"},
         {"U+0080 escaped", "437", "\xC2\x80", "\\u0080"},
         {"stray continuation byte", "437", "\xC3\xA9\xA9", "\x82?"},
+        // Words of eight bytes that the Linux program may copy as ASCII
+        // at once: a NUL, then bytes that start nothing, which are no
+        // ASCII (the first byte of the input goes a byte at a time).
+        {"NUL and stray continuation bytes in one word", "437", "a\0\x80\x80\x80\x80\x80\x80\x80"s, "a\0???????"s},
+        {"a byte that starts nothing in each place of a word among NULs", "437", strayInEachPlace(false),
+         strayInEachPlace(true)},
         {"bytes that start nothing", "437", "\x80\xBF\xF8\xFFx", "????x"},
         {"ASCII consumed as continuation", "437", "\xC3" "A!", "\\u00C1!"},
         {"lone C3 at the end", "437", "ab\xC3", "ab\x98"},
@@ -246,6 +269,18 @@ void addReverse(std::vector<Case>& cases)
     for (const Row& row : rows)
         cases.push_back({.name = "reverse: "s + row.name, .args = {"-r", "437", "{in}"}, .input = row.input,
                          .out = row.out});
+
+    // Longer inputs, against the DOS program's buffers of 4,096 bytes:
+    // output of three bytes for each byte of input fills the output buffer
+    // three times over, and an escape begins in the input buffer's last byte.
+    std::string shades(4096, '\xB0'), shadesOut;
+    for (char byte : shades) shadesOut += utf8(t437[static_cast<unsigned char>(byte) - 0x80]);
+    cases.push_back({.name = "reverse: 4,096 bytes that take three bytes each", .args = {"-r", "437", "{in}"},
+                     .input = shades, .out = shadesOut});
+    std::string letters(4095, 'a');
+    cases.push_back({.name = "reverse: an escape that begins in byte 4,096", .args = {"-r", "437", "{in}"},
+                     .input = letters + "\\u00E9",
+                     .out = letters + sawBackslash(0) + readAhead(5) + found(233) + "\xC3\xA9"});
 }
 
 void addPerTable(std::vector<Case>& cases)
@@ -294,6 +329,8 @@ void addDump(std::vector<Case>& cases)
          .exit = 1, .builds = onLinux, .file = existingContent, .setup = Setup::unreadableFile},
         {.name = "dump: a dangling symbolic link is not followed", .args = {"-d", "852", "{out}"}, .out = fileExists,
          .exit = 1, .builds = onLinux, .setup = Setup::danglingLink},
+        {.name = "dump: a symbolic link to itself is not followed", .args = {"-d", "852", "{out}"}, .out = fileExists,
+         .exit = 1, .builds = onLinux, .setup = Setup::loopingLink},
         {.name = "dump: a directory in the way", .args = {"-d", "852", "{out}"}, .out = fileExists, .exit = 1,
          .setup = Setup::directory},
         {.name = "dump: a directory that does not exist", .args = {"-d", "437", "nodir/new.bin"},

@@ -18,6 +18,7 @@ enum class Setup {
     file,            // a file holding existingContent
     unreadableFile,  // the same, with no permissions at all
     danglingLink,    // a symbolic link to a path that does not exist
+    loopingLink,     // a symbolic link to itself
     directory,
 };
 
@@ -41,6 +42,7 @@ struct Case {
     std::optional<std::string> file;   // what {out} holds after the run
     Setup setup = Setup::nothing;
     std::string inputName;             // a name of its own for {in}
+    bool readOnlyInput = false;        // {in} may be read, not written
     std::string stdoutPath;            // Linux: standard output goes there (/dev/full)
 };
 

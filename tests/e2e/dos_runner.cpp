@@ -44,38 +44,16 @@ std::string dosWord(const Case& c, const std::string& word)
     return quote ? "\"" + word + "\"" : word;
 }
 
-// Puts the files of case c in place in dir; returns the command line's
-// words after the program name.
+// Puts the files of case c in place in dir under DOS names; returns the
+// command line's words after the program name.
 std::string prepare(const Case& c, const fs::path& dir)
 {
-    std::string inName = c.inputName.empty() ? "IN.TXT" : c.inputName;
+    if (c.setup == Setup::unreadableFile || c.setup == Setup::danglingLink || c.setup == Setup::loopingLink)
+        throw std::runtime_error("case \"" + c.name + "\" needs what DOS does not have");
     std::string line;
-    for (const std::string& arg : c.args) {
-        std::string word = arg;
-        if (arg == "{in}") {
-            writeFile(dir / inName, c.input);
-            word = inName;
-        } else if (arg == "{out}") {
-            word = "OUT.BIN";
-        } else if (arg == "{dir}") {
-            fs::create_directory(dir / "ADIR");
-            word = "ADIR";
-        }
+    for (const std::string& word : prepareCase(c, dir.string(), {"IN.TXT", "OUT.BIN", "ADIR"})) {
         line += ' ';
         line += dosWord(c, word);
-    }
-    switch (c.setup) {
-    case Setup::nothing:
-        break;
-    case Setup::file:
-        writeFile(dir / "OUT.BIN", existingContent);
-        break;
-    case Setup::directory:
-        fs::create_directory(dir / "OUT.BIN");
-        break;
-    case Setup::unreadableFile:
-    case Setup::danglingLink:
-        throw std::runtime_error("case \"" + c.name + "\" needs what DOS does not have");
     }
     // DOS hands a program at most 126 bytes of command tail.
     if (line.size() > 126) throw std::runtime_error("case \"" + c.name + "\" has too long a command line");

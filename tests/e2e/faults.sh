@@ -1,68 +1,20 @@
 #!/usr/bin/env bash
 # Faults a careful tool refuses or mends, met by the Linux program: its
-# input as its own output, FIFOs, outputs that fail for good, signals that
-# cut system calls, a close that reports a late write error, file size
-# limits and a dump killed on the way. The system calls fail through the
-# LD_PRELOAD library fault_shim.cpp; a time-out bounds each case that could
-# hang and is no measure of speed.
+# input as its own output, standard descriptors closed at start, FIFOs,
+# outputs that fail for good or that move nothing, signals that cut system
+# calls, reads and writes in pieces, a close that reports a late write
+# error and file size limits. The dump's faults are dump_faults.sh's.
 #
 #   faults.sh PROGRAM SHIM [PRELOAD]
-#
-# PRELOAD, if given, goes before the shim in LD_PRELOAD: a sanitizer's
-# runtime, which must come first in the list.
-set -u
-program=$(realpath "$1")
-shim=$(realpath "$2")
-preload=${3:+$3:}$shim
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-
-passed=0
-failed=0
-fail() {
-    echo "FAIL $case: $*"
-    failed=$((failed + 1))
-}
-pass() {
-    passed=$((passed + 1))
-}
-# Runs the program with the given faults (a comma-separated list, or "");
-# standard output and error go where the caller redirects them.
-#
-# Under a sanitizer, LeakSanitizer's check at the end stops the world from
-# a thread of its own, whose reads the shim's seccomp trap catches, and the
-# run never ends. The runs with that trap go without the leak check; every
-# other test keeps it.
-faulty() {
-    local faults=$1 sanitizer=${ASAN_OPTIONS:-}
-    shift
-    case ",$faults," in
-        *,eintr,* | *,short-writes,*) sanitizer=$sanitizer:detect_leaks=0 ;;
-    esac
-    [ -n "${VARURORU_FAULT_LOG:-}" ] && sanitizer=$sanitizer:detect_leaks=0
-    ASAN_OPTIONS=$sanitizer VARURORU_FAULTS=$faults LD_PRELOAD=$preload "$program" "$@"
-}
-# Compares a file with what it must hold.
-holds() {
-    local file=$1 expected=$2
-    [ "$(od -An -tx1 "$file")" = "$(od -An -tx1 "$expected")" ]
-}
-fresh() {  # an empty directory for the case
-    rm -rf "$work/case" && mkdir "$work/case" && cd "$work/case" || exit 1
-}
-
-readError=$'ERROR: Failed to read input file.'
-writeError=$'ERROR: Failed to write output.'
-selfError=$'ERROR: Input file is output file.'
-exists=$'ERROR: output file already exists.'
-notWritten=$'ERROR: output file could not be written.'
+. "$(dirname "$0")/fault_runs.sh"
 
 # Inputs larger than the program's 64 kB buffers, so that every fault
 # meets a stream in the middle of a conversion: Czech text for the forward
 # conversion, its code page 852 bytes for the reverse one.
 for i in $(seq 4000); do printf 'P\xc5\x99\xc3\xad\xc5\xa1ern\xc4\x9b \xc5\xbelu\xc5\xa5ou\xc4\x8dk\xc3\xbd k\xc5\xaf\xc5\x88 %d\n' "$i"; done > "$work/czech.txt"
 "$program" 852 "$work/czech.txt" > "$work/czech.852"
+"$program" -d 852 "$work/map852.bin"
+: > "$work/empty.txt"
 
 # --- The input file is the output file ---------------------------------
 
@@ -96,7 +48,7 @@ cat "$work/czech.txt" "$work/czech.852" > expected
 if [ $status -ne 0 ] || [ -s err.txt ] || ! holds g.txt expected; then fail "exit status $status"
 else pass; fi
 
-# --- A FIFO at the dump path -----------------------------------------------
+# --- FIFOs -----------------------------------------------------------------
 
 case="dump onto a FIFO: refused at once, without opening it"
 fresh
@@ -116,6 +68,57 @@ wait $writer
 if [ $status -ne 1 ] || [ "$out" != "$exists" ]; then fail "exit status $status, output: $out"
 elif [ "$got" != "the writer data" ]; then fail "the FIFO then gave: $got"
 else pass; fi
+
+case="a FIFO as input whose writer comes late: the writer's text is converted"
+fresh
+mkfifo p
+"$program" 437 p > out.txt 2> err.txt &
+reader=$!
+# The writer opens the FIFO once the program waits in its open of it
+# (system call 257, openat), or has ended, which fails the case.
+for _ in $(seq 2000); do
+    kill -0 $reader 2> /dev/null || break
+    [ "$(readlink /proc/$reader/exe)" = "$program" ] && grep -q '^257 ' /proc/$reader/syscall 2> /dev/null && break
+    sleep 0.01
+done
+timeout 10 sh -c 'printf "late text\n" > p'
+wait $reader; status=$?
+if [ $status -ne 0 ] || [ -s err.txt ] || [ "$(cat out.txt)" != "late text" ]; then
+    fail "exit status $status, output: $(cat out.txt)"
+else pass; fi
+
+# --- Standard descriptors closed at start ------------------------------------
+
+# Standard output closed: nothing can be written, which fails every run
+# that has output, an empty conversion too.
+for args in "852 $work/czech.txt" "852 $work/empty.txt" "-r 852 $work/empty.txt" "-l" "999 $work/czech.txt"; do
+    case="standard output closed: varuroru $args fails to write"
+    fresh
+    "$program" $args >&- 2> err.txt; status=$?
+    if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ]; then fail "exit status $status: $(cat err.txt)"
+    else pass; fi
+done
+
+case="standard output closed: a dump, which writes none, is made"
+fresh
+"$program" -d 852 map.bin >&- 2> err.txt; status=$?
+if [ $status -ne 0 ] || [ -s err.txt ] || ! holds map.bin "$work/map852.bin"; then fail "exit status $status"
+else pass; fi
+
+# All three closed: no file of the run takes one of their numbers, as the
+# call log tells by the descriptor each open gave.
+for args in "852 $work/czech.txt" "-d 852 map.bin"; do
+    case="standard descriptors closed: no file of varuroru $args becomes one"
+    fresh
+    rm -f "$work/calls.txt"
+    VARURORU_CALL_LOG=$work/calls.txt faulty "" $args <&- >&- 2>&-; status=$?
+    opened=$(grep -E "^open(-unnamed)? ($work/czech.txt|\.) -> " "$work/calls.txt" | sed 's/.* -> //')
+    if [ -z "$opened" ] || [ "$opened" -lt 3 ]; then fail "opened as descriptor ${opened:-(none)}"
+    elif [ "$args" = "-d 852 map.bin" ] && { [ $status -ne 0 ] || ! holds map.bin "$work/map852.bin"; }; then
+        fail "exit status $status"
+    elif [ "$args" != "-d 852 map.bin" ] && [ $status -ne 4 ]; then fail "exit status $status"
+    else pass; fi
+done
 
 # --- The first failed write ends the run -----------------------------------
 
@@ -141,9 +144,24 @@ if [ $status -ne 4 ] || [ "$(cat log.txt)" != "reads after a failed write: 0" ];
     fail "exit status $status, $(cat log.txt)"
 else pass; fi
 
-# --- Faults the program mends: EINTR and short writes ------------------------
+# After one failed write the output is given up, also where the writes
+# after it would go through: what comes after a gap is no use.
+case="the first write fails, the later ones would not: nothing more is written"
+fresh
+faulty first-write-eio 852 "$work/czech.txt" > out.txt 2> err.txt; status=$?
+if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ]; then fail "exit status $status: $(cat err.txt)"
+elif [ -s out.txt ]; then fail "$(stat -c %s out.txt) bytes written after the failed write"
+else pass; fi
 
-for faults in eintr short-writes eintr,short-writes; do
+case="a write that moves nothing: a failed write, not progress"
+fresh
+within=20 faulty zero-writes 852 "$work/czech.txt" > out.txt 2> err.txt; status=$?
+if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ]; then fail "exit status $status: $(cat err.txt)"
+else pass; fi
+
+# --- Faults the program mends: EINTR, short reads and writes ---------------
+
+for faults in eintr short-writes short-reads eintr,short-writes; do
     for direction in forward reverse; do
         case="$faults, $direction: the run completes"
         fresh
@@ -175,48 +193,10 @@ faulty close-stdout-eio -d 852 map.bin > out.txt 2> err.txt; status=$?
 if [ $status -ne 0 ] || [ -s err.txt ] || [ "$(stat -c %s map.bin)" -ne 256 ]; then fail "exit status $status"
 else pass; fi
 
-# --- A dump is whole or absent ---------------------------------------------
-
-"$program" -d 852 "$work/map852.bin" || fail "no dump to compare with"
-
-case="a dump killed on the way (SIGXFSZ) leaves nothing"
-fresh
-out=$( (ulimit -f 0; "$program" -d 852 map.bin) ); status=$?
-if [ $status -ne $((128 + 25)) ]; then fail "exit status $status, not killed by SIGXFSZ"
-elif [ -n "$(ls -A)" ]; then fail "left behind: $(ls -A)"
-else pass; fi
-
-# With SIGXFSZ ignored the limit makes the write fail (EFBIG). Without
-# O_TMPFILE the file stands at its name at once: its removal is tested
-# here, where no small disk can be mounted.
-for faults in "" no-tmpfile; do
-    case="a dump that can't be written${faults:+ ($faults)}: nothing is left"
-    fresh
-    out=$( (trap '' XFSZ; ulimit -f 0; faulty "$faults" -d 852 map.bin) ); status=$?
-    if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "exit status $status, output: $out"
-    elif [ -n "$(ls -A)" ]; then fail "left behind: $(ls -A)"
-    else pass; fi
-
-    case="a dump${faults:+ ($faults)}: whole"
-    fresh
-    out=$(faulty "$faults" -d 852 map.bin); status=$?
-    if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then fail "exit status $status"
-    elif [ "$(ls -A)" != map.bin ]; then fail "left behind: $(ls -A)"
-    else pass; fi
-done
-
-case="a name taken just before the link: refused, the other file kept"
-fresh
-out=$(faulty race-link -d 852 map.bin); status=$?
-if [ $status -ne 1 ] || [ "$out" != "$exists" ]; then fail "exit status $status, output: $out"
-elif [ "$(cat map.bin)" != raced ] || [ "$(ls -A)" != map.bin ]; then fail "the path holds: $(ls -A)"
-else pass; fi
-
 case="a conversion onto a file past the size limit: exit 4"
 fresh
 (trap '' XFSZ; ulimit -f 1; "$program" 852 "$work/czech.txt" > out.txt 2> err.txt); status=$?
 if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ]; then fail "exit status $status: $(cat err.txt)"
 else pass; fi
 
-echo "faults: $passed cases passed, $failed failed"
-[ $failed -eq 0 ] && [ $passed -gt 0 ]
+finish faults

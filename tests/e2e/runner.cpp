@@ -21,10 +21,9 @@
 #include "oracle.h"
 #include "runner.h"
 
-std::string readFile(const std::string& path, bool* exists)
+std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (exists != nullptr) *exists = static_cast<bool>(in);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -46,14 +45,27 @@ bool mentions(const Case& c, const std::string& placeholder)
     return false;
 }
 
-// Puts the files a case names in place in dir and returns its argument
-// words with the placeholders replaced by the names used.
-std::vector<std::string> prepare(const Case& c, const std::string& dir)
+void makeDirectory(const std::string& path)
 {
-    std::string inName = c.inputName.empty() ? "in.txt" : c.inputName;
-    if (mentions(c, "{in}")) writeFile(dir + "/" + inName, c.input);
-    if (mentions(c, "{dir}")) mkdir((dir + "/adir").c_str(), 0755);
-    std::string outPath = dir + "/out.bin";
+    if (mkdir(path.c_str(), 0755) != 0) throw std::runtime_error("can't make the directory " + path);
+}
+
+void changeMode(const std::string& path, mode_t mode)
+{
+    if (chmod(path.c_str(), mode) != 0) throw std::runtime_error("can't change the mode of " + path);
+}
+
+}  // namespace
+
+std::vector<std::string> prepareCase(const Case& c, const std::string& dir, const FileNames& names)
+{
+    std::string inName = c.inputName.empty() ? names.input : c.inputName;
+    if (mentions(c, "{in}")) {
+        writeFile(dir + "/" + inName, c.input);
+        if (c.readOnlyInput) changeMode(dir + "/" + inName, 0444);
+    }
+    if (mentions(c, "{dir}")) makeDirectory(dir + "/" + names.directory);
+    std::string outPath = dir + "/" + names.output;
     switch (c.setup) {
     case Setup::nothing:
         break;
@@ -62,13 +74,16 @@ std::vector<std::string> prepare(const Case& c, const std::string& dir)
         break;
     case Setup::unreadableFile:
         writeFile(outPath, existingContent);
-        chmod(outPath.c_str(), 0);
+        changeMode(outPath, 0);
         break;
     case Setup::danglingLink:
         if (symlink("nowhere.bin", outPath.c_str()) != 0) throw std::runtime_error("can't make a link");
         break;
+    case Setup::loopingLink:
+        if (symlink(names.output.c_str(), outPath.c_str()) != 0) throw std::runtime_error("can't make a link");
+        break;
     case Setup::directory:
-        mkdir(outPath.c_str(), 0755);
+        makeDirectory(outPath);
         break;
     }
     std::vector<std::string> words;
@@ -76,19 +91,21 @@ std::vector<std::string> prepare(const Case& c, const std::string& dir)
         if (arg == "{in}")
             words.push_back(inName);
         else if (arg == "{out}")
-            words.push_back("out.bin");
+            words.push_back(names.output);
         else if (arg == "{dir}")
-            words.push_back("adir");
+            words.push_back(names.directory);
         else
             words.push_back(arg);
     }
     return words;
 }
 
+namespace {
+
 Outcome runOne(const Case& c, const std::string& program, const std::vector<std::string>& launcher,
                const std::string& dir)
 {
-    std::vector<std::string> words = prepare(c, dir);
+    std::vector<std::string> words = prepareCase(c, dir, {"in.txt", "out.bin", "adir"});
     pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
@@ -98,9 +115,7 @@ Outcome runOne(const Case& c, const std::string& program, const std::vector<std:
         int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int in = open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0) _exit(121);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
+        if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(123);
         std::vector<char*> argv;
         for (const std::string& word : launcher) argv.push_back(const_cast<char*>(word.c_str()));
         argv.push_back(const_cast<char*>(program.c_str()));
@@ -110,16 +125,15 @@ Outcome runOne(const Case& c, const std::string& program, const std::vector<std:
         _exit(122);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    if (waitpid(child, &status, 0) != child) throw std::runtime_error("waitpid failed");
     Outcome outcome;
     outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     outcome.out = c.stdoutPath.empty() ? readFile(dir + "/stdout") : "";
     outcome.err = readFile(dir + "/stderr");
-    bool exists = false;
     struct stat status_;
     if (lstat((dir + "/out.bin").c_str(), &status_) == 0 && S_ISREG(status_.st_mode)) {
-        chmod((dir + "/out.bin").c_str(), 0644);
-        outcome.file = readFile(dir + "/out.bin", &exists);
+        changeMode(dir + "/out.bin", 0644);
+        outcome.file = readFile(dir + "/out.bin");
     }
     outcome.linkStillDangles = lstat((dir + "/out.bin").c_str(), &status_) == 0 && S_ISLNK(status_.st_mode) &&
                                access((dir + "/nowhere.bin").c_str(), F_OK) != 0;
@@ -136,7 +150,7 @@ std::vector<Outcome> runOnLinux(const std::vector<Case>& cases, const std::strin
     std::vector<Outcome> outcomes;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         std::string dir = std::string(base) + "/" + std::to_string(i);
-        mkdir(dir.c_str(), 0755);
+        makeDirectory(dir);
         outcomes.push_back(cases[i].builds & onLinux ? runOne(cases[i], program, launcher, dir) : Outcome{});
     }
     std::string remove = "rm -rf '" + std::string(base) + "'";
@@ -160,8 +174,8 @@ bool check(const Case& c, const Outcome& o, Builds build)
         if (o.file != c.file)
             faults.push_back("dump file\n    got      " + (o.file ? hex(*o.file) : "(none)") + "\n    expected " +
                              (c.file ? hex(*c.file) : "(none)"));
-        if (c.setup == Setup::danglingLink && build == onLinux && !o.linkStillDangles)
-            faults.push_back("the dangling link was followed or removed");
+        bool link = c.setup == Setup::danglingLink || c.setup == Setup::loopingLink;
+        if (link && build == onLinux && !o.linkStillDangles) faults.push_back("the link was followed or removed");
     }
     if (faults.empty()) return true;
     std::cout << "FAIL " << c.name << "\n";

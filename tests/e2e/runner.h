@@ -16,10 +16,22 @@ struct Outcome {
     bool linkStillDangles = false;
 };
 
-// A whole file's bytes (empty when it can't be read, and *exists false).
-std::string readFile(const std::string& path, bool* exists = nullptr);
+// A whole file's bytes (empty when it can't be read).
+std::string readFile(const std::string& path);
 // Writes bytes as a whole file, or throws.
 void writeFile(const std::string& path, const std::string& bytes);
+
+// The names a launcher gives the files of a case.
+struct FileNames {
+    std::string input;      // {in}, where the case names none of its own
+    std::string output;     // {out}
+    std::string directory;  // {dir}
+};
+
+// Puts the files case c names in place in dir, as its setup says, and
+// returns its argument words with the placeholders replaced by their
+// names; throws if it can't.
+std::vector<std::string> prepareCase(const Case& c, const std::string& dir, const FileNames& names);
 
 // Runs every case meant for Linux, each in a directory of its own; the
 // outcome of a case not meant for Linux is left empty.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "descriptor_streams.h"
 #include "oracle.h"
 #include "engine.h"
 
@@ -179,23 +180,23 @@ TEST(HexDigitValue, AllInputValues)
 // A stream that hands over its bytes, then fails: a socket whose peer
 // went away with data of ours unread gives the bytes it holds, then
 // ECONNRESET.
-io::Stream readThenFail(const std::string& bytes, int sockets[2])
+io::Stream* readThenFail(const std::string& bytes, int sockets[2])
 {
     EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
     EXPECT_EQ(write(sockets[0], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     EXPECT_EQ(write(sockets[1], "x", 1), 1);
     close(sockets[0]);
-    return io::Stream{sockets[1], false, false, true};
+    return io::streamOverDescriptor(sockets[1]);
 }
 
-// A file of the given bytes, read from its start.
-io::Stream fileOf(const std::string& bytes)
+// A file of the given bytes, read from its start: its descriptor.
+int fileOf(const std::string& bytes)
 {
     int descriptor = memfd_create("varuroru-test", 0);
     EXPECT_GE(descriptor, 0);
     EXPECT_EQ(write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     lseek(descriptor, 0, SEEK_SET);
-    return io::Stream{descriptor, false, false, true};
+    return descriptor;
 }
 
 TEST(Conversion, AReadErrorEndsTheInputAndIsRecorded)
@@ -203,9 +204,10 @@ TEST(Conversion, AReadErrorEndsTheInputAndIsRecorded)
     for (bool toUnicode : {false, true}) {
         std::string bytes = toUnicode ? "caf\x82 au lait" : "caf\xC3\xA9 au lait, twelve bytes and more";
         int sockets[2];
-        io::Stream stream = readThenFail(bytes, sockets);
+        io::Stream* stream = readThenFail(bytes, sockets);
+        ASSERT_NE(stream, nullptr);
         unsigned char inBuffer[4];
-        ByteSource source = sourceOverStream(&stream, inBuffer, sizeof inBuffer);
+        ByteSource source = sourceOverStream(stream, inBuffer, sizeof inBuffer);
         unsigned char outBuffer[256];
         ByteSink sink = sinkOverBytes(outBuffer, sizeof outBuffer);
         Table table = loadTable("437");
@@ -222,9 +224,10 @@ TEST(Conversion, AReadErrorEndsTheInputAndIsRecorded)
 
 TEST(Conversion, TheEndOfAFileIsNoReadError)
 {
-    io::Stream stream = fileOf("abc\xC3\xA9");
+    io::Stream* stream = io::streamOverDescriptor(fileOf("abc\xC3\xA9"));
+    ASSERT_NE(stream, nullptr);
     unsigned char inBuffer[2];
-    ByteSource source = sourceOverStream(&stream, inBuffer, sizeof inBuffer);
+    ByteSource source = sourceOverStream(stream, inBuffer, sizeof inBuffer);
     unsigned char outBuffer[16];
     ByteSink sink = sinkOverBytes(outBuffer, sizeof outBuffer);
     Table table = loadTable("437");
@@ -244,19 +247,22 @@ namespace {
 std::string throughStreams(bool toUnicode, const std::string& text, const Table& table, std::size_t inSize,
                            std::size_t outSize)
 {
-    io::Stream in = fileOf(text);
-    io::Stream out = fileOf("");
+    int outFile = fileOf("");
+    io::Stream* in = io::streamOverDescriptor(fileOf(text));
+    io::Stream* out = io::streamOverDescriptor(outFile);
+    EXPECT_TRUE(in != nullptr && out != nullptr);
+    if (in == nullptr || out == nullptr) return "";
     std::vector<unsigned char> inBuffer(inSize), outBuffer(outSize);
-    ByteSource source = sourceOverStream(&in, inBuffer.data(), inBuffer.size());
-    ByteSink sink = sinkOverStream(&out, outBuffer.data(), outBuffer.size());
+    ByteSource source = sourceOverStream(in, inBuffer.data(), inBuffer.size());
+    ByteSink sink = sinkOverStream(out, outBuffer.data(), outBuffer.size());
     if (toUnicode)
         convertToUnicode(source, table.data(), sink);
     else
         convertToCodepage(source, table.data(), sink);
     EXPECT_TRUE(flushSink(sink));
-    std::string result(static_cast<std::size_t>(lseek(out.descriptor, 0, SEEK_END)), '\0');
-    EXPECT_EQ(pread(out.descriptor, result.data(), result.size(), 0), static_cast<ssize_t>(result.size()));
-    close(out.descriptor);
+    std::string result(static_cast<std::size_t>(lseek(outFile, 0, SEEK_END)), '\0');
+    EXPECT_EQ(pread(outFile, result.data(), result.size(), 0), static_cast<ssize_t>(result.size()));
+    io::close(out);
     return result;
 }
 

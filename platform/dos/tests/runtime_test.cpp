@@ -197,6 +197,37 @@ void fileStreams()
     expect(allOpened, "closed streams free their slots");
 }
 
+// DOS has no unnamed files: a dump stands at its name from the start, and
+// one that is not whole, or whose close fails (DOS writes out what it
+// still holds there), is deleted again.
+void newFiles()
+{
+    struct Row {
+        const char* name;
+        bool whole;
+        int closeResult;
+        io::Created expected;
+    };
+    const Row rows[] = {
+        {"whole and closed: it stays", true, 0, io::Created::created},
+        {"not whole: it is deleted", false, 0, io::Created::failed},
+        {"whole, but the close fails: it is deleted", true, dos::callFailed, io::Created::failed},
+        {"not whole, and the close fails: it is deleted", false, dos::callFailed, io::Created::failed},
+    };
+    for (const Row& row : rows) {
+        fake::reset();
+        std::string what = std::string("finish a new file: ") + row.name;
+        io::Stream* file = nullptr;
+        expect(io::createNew("NEW.BIN", &file) == io::Created::created, what + ": created");
+        fake::closeResult = row.closeResult;
+        expect(io::finishNew(file, "NEW.BIN", row.whole) == row.expected, what + ": the result");
+        expect(fake::closed == std::vector<std::uint16_t>{6}, what + ": its handle is closed");
+        std::vector<std::string> deleted;
+        if (row.expected != io::Created::created) deleted.push_back("NEW.BIN");
+        expect(fake::deleted == deleted, what + ": deleted only when not whole");
+    }
+}
+
 void reads()
 {
     struct Row {
@@ -328,6 +359,7 @@ int main()
     textModeWrites();
     shortWrites();
     fileStreams();
+    newFiles();
     reads();
     deviceEnds();
     argumentWords();

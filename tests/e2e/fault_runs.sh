@@ -1,0 +1,68 @@
+# What the fault tests share, sourced by each of them: the program and the
+# LD_PRELOAD library fault_shim.cpp that makes the system calls fail, a
+# scratch directory, and the tally of cases. A time-out bounds each case
+# that could hang and is no measure of speed.
+#
+#   SCRIPT PROGRAM SHIM [PRELOAD]
+#
+# PRELOAD, if given, goes before the shim in LD_PRELOAD: a sanitizer's
+# runtime, which must come first in the list.
+set -u
+program=$(realpath "$1")
+shim=$(realpath "$2")
+preload=${3:+$3:}$shim
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+passed=0
+failed=0
+fail() {
+    echo "FAIL $case: $*"
+    failed=$((failed + 1))
+}
+pass() {
+    passed=$((passed + 1))
+}
+# The tally, and the script's result: no case may fail, and some must run.
+finish() {
+    echo "$1: $passed cases passed, $failed failed"
+    [ $failed -eq 0 ] && [ $passed -gt 0 ]
+}
+# Runs the program with the given faults (a comma-separated list, or "");
+# standard output and error go where the caller redirects them. With
+# within set, a run that takes more seconds than that is ended.
+#
+# Under a sanitizer, LeakSanitizer's check at the end stops the world from
+# a thread of its own, whose reads the shim's seccomp trap catches, and the
+# run never ends. The runs with that trap go without the leak check; every
+# other test keeps it.
+faulty() {
+    local faults=$1 sanitizer=${ASAN_OPTIONS:-}
+    shift
+    case ",$faults," in
+        *,eintr,* | *,short-writes,* | *,short-reads,* | *,first-write-eio,* | *,zero-writes,* | \
+            *,signal-on-file-write,*) sanitizer=$sanitizer:detect_leaks=0 ;;
+    esac
+    [ -n "${VARURORU_FAULT_LOG:-}" ] && sanitizer=$sanitizer:detect_leaks=0
+    local bound=()
+    [ -n "${within:-}" ] && bound=(timeout "$within")
+    # The shim is preloaded into the program alone: a seccomp filter set up
+    # in timeout would outlive its exec without the handler.
+    "${bound[@]}" env ASAN_OPTIONS="$sanitizer" VARURORU_FAULTS="$faults" LD_PRELOAD="$preload" "$program" "$@"
+}
+# Compares a file with what it must hold.
+holds() {
+    local file=$1 expected=$2
+    [ "$(od -An -tx1 "$file")" = "$(od -An -tx1 "$expected")" ]
+}
+fresh() {  # an empty directory for the case
+    rm -rf "$work/case" && mkdir "$work/case" && cd "$work/case" || exit 1
+}
+
+readError=$'ERROR: Failed to read input file.'
+writeError=$'ERROR: Failed to write output.'
+selfError=$'ERROR: Input file is output file.'
+exists=$'ERROR: output file already exists.'
+notCreated=$'ERROR: output file could not be created.'
+notWritten=$'ERROR: output file could not be written.'
