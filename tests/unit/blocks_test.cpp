@@ -382,7 +382,11 @@ TEST(Blocks, ReverseAtEveryEndOfInputAndRoom)
 {
     std::mt19937 random(1252);
     for (const std::string& encid : encids) {
-        const auto& [table, tables] = prepared(encid);
+        // Named references, not a structured binding, which a lambda of
+        // C++17 can't capture.
+        const Prepared page = prepared(encid);
+        const Table& table = page.table;
+        const profile::BlockTables& tables = page.tables;
         std::string bytes = randomBytes(random, 300, false);
         bytes[250] = '\\';
         auto check = [&](const char* name, const Call& call, const std::string& input, std::size_t room) {
