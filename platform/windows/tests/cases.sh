@@ -24,7 +24,7 @@ cp "$exe" "$work/varuroru.exe" && cp "$spawn" "$work/spawn.exe" || exit 1
 passed=0
 failed=0
 fail() {
-    echo "FAIL $case: $*"
+    echo "FAIL $*"
     failed=$((failed + 1))
 }
 pass() {
