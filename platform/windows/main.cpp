@@ -26,7 +26,7 @@ int wmain(int argc, wchar_t* argv[])
     // A word with an unpaired surrogate has no UTF-8 form: a name made of
     // it with the surrogate replaced or dropped could be another file's.
     if (argc > windows::maxWords || !windows::wordsInUtf8(argc, argv, words)) {
-        const char message[] = "ERROR: An argument is not valid UTF-16.\n";
+        static constexpr char message[] = "ERROR: An argument is not valid UTF-16.\n";
         io::write(io::standardError(), reinterpret_cast<const unsigned char*>(message), std::strlen(message));
         return exitCommandLineRefused;
     }

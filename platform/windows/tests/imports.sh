@@ -12,7 +12,7 @@ fail()
     failed=1
 }
 headers=$("$objdump" -p "$exe") || { echo "FAIL: $objdump can't read $exe"; exit 1; }
-echo "varuroru.exe: $(wc -c < "$exe") bytes"
+echo "$(basename "$exe"): $(wc -c < "$exe") bytes"
 printf '%s\n' "$headers" | grep -q 'file format pei-x86-64' || fail "not an x86-64 PE file"
 # Subsystem 3: a console program, which cmd waits for.
 printf '%s\n' "$headers" | grep -Eq '^Subsystem[[:space:]]+0*3[[:space:]]' || fail "not a console program"

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Checks the Windows package.
 #
-#   package.sh contents ZIP EXE RELEASE LICENSE
-#       the archive's names and files;
+#   package.sh contents ZIP EXE RELEASE LICENSE MANPAGE
+#       the archive's names and files, and every message the program holds
+#       told in its README.txt and in the manual page;
 #   package.sh wine ZIP WINE LINUX_PROGRAM
 #       unpacks it and runs varuroru.exe from it under Wine, as its README
 #       says, with the Linux program's output as the oracle.
@@ -30,7 +31,7 @@ here=$scratch/unpacked
 
 case $mode in
 contents)
-    exe=$3 release=$4 license=$5
+    exe=$3 release=$4 license=$5 manpage=$6
     unzip -Z1 "$archive" | LC_ALL=C sort > "$scratch/names"
     printf '%s\n' LICENSE.txt README.txt varuroru.exe > "$scratch/want"
     cases=$((cases + 1))
@@ -44,12 +45,19 @@ contents)
     check crlf_only "$here/LICENSE.txt"
     check test "$(tr -d '\r' < "$here/LICENSE.txt" | od -An -tx1)" = "$(od -An -tx1 < "$license")"
     check grep -q "^varuroru $release for Windows" "$here/README.txt"
-    for text in 'varuroru.exe 852 brief.txt > BRIEF.852' 'ERROR: Unknown target encoding.' \
-            'ERROR: output file already exists.' 'ERROR: Input file is output file.' \
-            'ERROR: Failed to write output.' 'ERROR: An argument is not valid UTF-16.' \
-            'Mazovia (a.k.a. CP667, CP790 or CP991)' 'MIT'; do
+    for text in 'varuroru.exe 852 brief.txt > BRIEF.852' 'Mazovia (a.k.a. CP667, CP790 or CP991)' 'MIT'; do
         check grep -qF -- "$text" "$here/README.txt"
     done
+    # The manual page as a reader sees it, flattened as the manual page's
+    # own test does.
+    mandoc -Tascii -Owidth=1000 "$manpage" | sed 's/.\x08//g' | tr -s ' \t\n' '   ' > "$scratch/manual" ||
+        fail "mandoc could not format $manpage"
+    LC_ALL=C grep -ao 'ERROR: [A-Za-z0-9 -]*\.' "$exe" | sort -u > "$scratch/messages"
+    check test "$(wc -l < "$scratch/messages")" -ge 10
+    while IFS= read -r message; do
+        check grep -qF -- "$message" "$here/README.txt"
+        check grep -qF -- "$message" "$scratch/manual"
+    done < "$scratch/messages"
     finish "Windows package checks"
     ;;
 wine)
@@ -73,7 +81,7 @@ wine)
     finish "Windows package checks under Wine"
     ;;
 *)
-    echo "usage: package.sh contents ZIP EXE RELEASE LICENSE | wine ZIP WINE LINUX_PROGRAM" >&2
+    echo "usage: package.sh contents ZIP EXE RELEASE LICENSE MANPAGE | wine ZIP WINE LINUX_PROGRAM" >&2
     exit 2
     ;;
 esac
