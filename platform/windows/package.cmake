@@ -4,7 +4,7 @@
 #
 # The archive holds varuroru.exe, README.txt and LICENSE.txt at its top,
 # the two texts with CR LF line ends, as Windows editors expect. Every
-# file bears the release date, so the same sources pack the same bytes.
+# file bears the release date as its time.
 
 foreach(var EXE README LICENSE STAGING ARCHIVE VERSION DATE HOMEPAGE)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
