@@ -25,7 +25,7 @@
 namespace io {
 
 struct Stream {
-    HANDLE handle;  // nullptr: no usable handle; every write fails
+    HANDLE handle;   // nullptr: no usable handle; every write fails
     bool readError;  // a read has failed; the stream reports no more input
     bool inUse;      // a slot of the file stream pool that holds an open file
     bool console;    // a console: UTF-8 in, characters out by WriteConsoleW
