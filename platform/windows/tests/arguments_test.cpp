@@ -82,8 +82,9 @@ TEST(Arguments, EveryCodePointAsIconvWritesIt)
 TEST(Arguments, EveryLoneSurrogateIsRefused)
 {
     for (wchar_t unit = 0xD800; unit <= 0xDFFF; ++unit) {
-        EXPECT_FALSE(converted({unit})) << std::hex << static_cast<unsigned>(unit);              // before an ASCII letter
-        EXPECT_FALSE(converted({unit, unit})) << std::hex << static_cast<unsigned>(unit);        // two alike
+        // Alone before an ASCII letter, and two alike.
+        EXPECT_FALSE(converted({unit})) << std::hex << static_cast<unsigned>(unit);
+        EXPECT_FALSE(converted({unit, unit})) << std::hex << static_cast<unsigned>(unit);
         EXPECT_FALSE(oracle({unit, L'z'})) << "iconv takes " << std::hex << static_cast<unsigned>(unit);
     }
     // A low one before a high one is no pair; nor is a high one at the
