@@ -8,8 +8,6 @@
 //   file:NAME   a new file NAME (replaced if it exists)
 //   null        no handle at all (NULL)
 //   invalid     INVALID_HANDLE_VALUE
-//   value:N     the handle number N (decimal), which the child does not
-//               hold when it starts, and may get for a file it opens
 //   broken      a pipe whose reader has already gone
 // COMMAND-LINE is the child's whole command line, in which {U+XXXX} stands
 // for the one UTF-16 unit XXXX, a lone surrogate included: a word that no
@@ -72,10 +70,6 @@ bool handleFor(const wchar_t* mode, HANDLE& handle)
     }
     if (std::wcscmp(mode, L"invalid") == 0) {
         handle = INVALID_HANDLE_VALUE;
-        return true;
-    }
-    if (std::wcsncmp(mode, L"value:", 6) == 0) {
-        handle = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(std::wcstoul(mode + 6, nullptr, 10)));
         return true;
     }
     if (std::wcscmp(mode, L"broken") == 0) {
