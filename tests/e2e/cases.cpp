@@ -326,7 +326,9 @@ void addDump(std::vector<Case>& cases)
         {.name = "dump: a refused encid creates nothing", .args = {"-d", "kAm", "{out}"}, .out = unknownEncoding,
          .exit = 1, .file = std::nullopt},
         {.name = "dump: an unreadable existing file is kept", .args = {"-d", "852", "{out}"}, .out = fileExists,
-         .exit = 1, .builds = onLinux, .file = existingContent, .setup = Setup::unreadableFile},
+         .exit = 1, .builds = onLinux | onWindows, .file = existingContent, .setup = Setup::unreadableFile},
+        // Not on Windows: under Wine a dangling Unix link is no file at all,
+        // and Windows' own links are no Unix links.
         {.name = "dump: a dangling symbolic link is not followed", .args = {"-d", "852", "{out}"}, .out = fileExists,
          .exit = 1, .builds = onLinux, .setup = Setup::danglingLink},
         {.name = "dump: a symbolic link to itself is not followed", .args = {"-d", "852", "{out}"}, .out = fileExists,
@@ -335,37 +337,42 @@ void addDump(std::vector<Case>& cases)
          .setup = Setup::directory},
         {.name = "dump: a directory that does not exist", .args = {"-d", "437", "nodir/new.bin"},
          .out = cannotCreate, .exit = 1},
-        // A device stands at its name: refused without being opened.
+        // A device stands at its name: refused without being opened. DOS
+        // and Windows keep device names in every directory; /dev/null is a
+        // Unix path, which Wine would take for Z:\dev\null.
         {.name = "dump: the device NUL", .args = {"-d", "437", "NUL"}, .out = fileExists, .exit = 1,
-         .builds = onDos},
+         .builds = onDos | onWindows},
         {.name = "dump: the device CON", .args = {"-d", "437", "CON"}, .out = fileExists, .exit = 1,
-         .builds = onDos},
+         .builds = onDos | onWindows},
         {.name = "dump: a device", .args = {"-d", "437", "/dev/null"}, .out = fileExists, .exit = 1,
          .builds = onLinux},
     });
 }
 
-// Failures the Linux program can be made to meet.
+// Failures the Linux program can be made to meet, and the Windows program
+// under Wine, which hands it /dev/full as a file and reads /proc/self/mem
+// as Z:\proc\self\mem.
 void addLinuxFailures(std::vector<Case>& cases)
 {
+    constexpr unsigned linuxAndWindows = onLinux | onWindows;
     cases.insert(cases.end(), {
         {.name = "full output: forward", .args = {"437", "{in}"}, .input = "some text\n", .exit = 4,
-         .builds = onLinux, .err = cannotWrite, .stdoutPath = "/dev/full"},
+         .builds = linuxAndWindows, .err = cannotWrite, .stdoutPath = "/dev/full"},
         {.name = "full output: reverse", .args = {"-r", "437", "{in}"}, .input = "\x82\n", .exit = 4,
-         .builds = onLinux, .err = cannotWrite, .stdoutPath = "/dev/full"},
-        {.name = "full output: help", .args = {}, .exit = 4, .builds = onLinux, .err = cannotWrite,
+         .builds = linuxAndWindows, .err = cannotWrite, .stdoutPath = "/dev/full"},
+        {.name = "full output: help", .args = {}, .exit = 4, .builds = linuxAndWindows, .err = cannotWrite,
          .stdoutPath = "/dev/full"},
-        {.name = "full output: list", .args = {"-l"}, .exit = 4, .builds = onLinux, .err = cannotWrite,
+        {.name = "full output: list", .args = {"-l"}, .exit = 4, .builds = linuxAndWindows, .err = cannotWrite,
          .stdoutPath = "/dev/full"},
-        {.name = "full output: a message", .args = {"999", "{in}"}, .exit = 4, .builds = onLinux, .err = cannotWrite,
-         .stdoutPath = "/dev/full"},
+        {.name = "full output: a message", .args = {"999", "{in}"}, .exit = 4, .builds = linuxAndWindows,
+         .err = cannotWrite, .stdoutPath = "/dev/full"},
         {.name = "full output: empty conversion writes nothing", .args = {"437", "{in}"}, .exit = 0,
-         .builds = onLinux, .stdoutPath = "/dev/full"},
-        {.name = "full output: a dump prints nothing", .args = {"-d", "437", "{out}"}, .exit = 0, .builds = onLinux,
-         .file = dumpBytes(expectedTable("437")), .stdoutPath = "/dev/full"},
-        {.name = "read error: forward", .args = {"437", "/proc/self/mem"}, .exit = 2, .builds = onLinux,
+         .builds = linuxAndWindows, .stdoutPath = "/dev/full"},
+        {.name = "full output: a dump prints nothing", .args = {"-d", "437", "{out}"}, .exit = 0,
+         .builds = linuxAndWindows, .file = dumpBytes(expectedTable("437")), .stdoutPath = "/dev/full"},
+        {.name = "read error: forward", .args = {"437", "/proc/self/mem"}, .exit = 2, .builds = linuxAndWindows,
          .err = cannotRead},
-        {.name = "read error: reverse", .args = {"-r", "437", "/proc/self/mem"}, .exit = 2, .builds = onLinux,
+        {.name = "read error: reverse", .args = {"-r", "437", "/proc/self/mem"}, .exit = 2, .builds = linuxAndWindows,
          .err = cannotRead},
     });
 }
@@ -384,21 +391,37 @@ std::vector<Case> allCases(const std::string& version, const std::string& homepa
     return cases;
 }
 
+namespace {
+
+bool isReverse(const Case& c)
+{
+    return c.args.size() == 3 && c.args[0] == "-r";
+}
+
+}  // namespace
+
+std::string untracedOutput(const Case& c)
+{
+    if (!isReverse(c)) return c.out;
+    std::string kept;
+    for (std::size_t i = 0; i < c.out.size();) {
+        if (c.out.compare(i, 6, "DEBUG ") == 0) {
+            i = c.out.find('\n', i) + 1;
+            continue;
+        }
+        kept += c.out[i++];
+    }
+    return kept;
+}
+
 std::string dosOutput(const Case& c)
 {
     if (c.dosOut) return *c.dosOut;
-    std::string text = c.out;
-    bool reverse = c.args.size() == 3 && c.args[0] == "-r";
-    if (reverse) {
+    std::string text = untracedOutput(c);
+    if (isReverse(c)) {
         std::string kept;
-        for (std::size_t i = 0; i < text.size();) {
-            if (text.compare(i, 6, "DEBUG ") == 0) {
-                i = text.find('\n', i) + 1;
-                continue;
-            }
-            if (text[i] != '\r') kept += text[i];
-            ++i;
-        }
+        for (char byte : text)
+            if (byte != '\r') kept += byte;
         text = kept;
     }
     std::string dos;

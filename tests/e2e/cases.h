@@ -1,4 +1,4 @@
-// The end-to-end cases: one table, run against both programs.
+// The end-to-end cases: one table, run against every program.
 #ifndef VARURORU_TESTS_E2E_CASES_H
 #define VARURORU_TESTS_E2E_CASES_H
 
@@ -10,6 +10,8 @@ enum Builds : unsigned {
     onLinux = 1,
     onDos = 2,
     onBoth = onLinux | onDos,
+    onWindows = 4,
+    onAll = onLinux | onDos | onWindows,
 };
 
 // What stands at the dump path {out} before the run.
@@ -37,18 +39,22 @@ struct Case {
     // The DOS program's standard output, where it is not what dosOutput()
     // derives from out.
     std::optional<std::string> dosOut;
-    unsigned builds = onBoth;
-    std::string err;                   // the Linux program's standard error
+    unsigned builds = onAll;
+    std::string err;                   // the Linux and Windows programs' standard error
     std::optional<std::string> file;   // what {out} holds after the run
     Setup setup = Setup::nothing;
     std::string inputName;             // a name of its own for {in}
     bool readOnlyInput = false;        // {in} may be read, not written
-    std::string stdoutPath;            // Linux: standard output goes there (/dev/full)
+    std::string stdoutPath;            // Linux, Windows: standard output goes there (/dev/full)
 };
 
 // Every case; the help text ends with the release and home page the
 // program was built with.
 std::vector<Case> allCases(const std::string& version, const std::string& homepage);
+
+// The standard output of a program without the trace: the Linux program's
+// less the trace lines of the reverse conversion. The Windows program's.
+std::string untracedOutput(const Case& c);
 
 // The DOS program's expected standard output: its text stream writes every
 // LF as CR LF; in the reverse conversion it also drops CR and prints no

@@ -1,8 +1,10 @@
 // Runs the end-to-end table against one program and compares, byte for
-// byte, its standard output, exit code and dump file (and on Linux its
-// standard error) with what the table expects of that build.
+// byte, its standard output, exit code and dump file (and on Linux and
+// Windows its standard error) with what the table expects of that build.
 //
 //   e2e linux <program> [launcher word...]
+//   e2e dos <VARURORU.COM> <dosbox launcher>
+//   e2e windows <varuroru.exe> <wine>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -164,11 +166,11 @@ namespace {
 bool check(const Case& c, const Outcome& o, Builds build)
 {
     std::vector<std::string> faults;
-    std::string out = build == onLinux ? c.out : dosOutput(c);
+    std::string out = build == onLinux ? c.out : build == onDos ? dosOutput(c) : untracedOutput(c);
     if (o.out != out) faults.push_back("standard output\n    got      " + hex(o.out) + "\n    expected " + hex(out));
     if (o.exit != c.exit)
         faults.push_back("exit code " + std::to_string(o.exit) + ", expected " + std::to_string(c.exit));
-    if (build == onLinux && o.err != c.err)
+    if (build != onDos && o.err != c.err)
         faults.push_back("standard error\n    got      " + hex(o.err) + "\n    expected " + hex(c.err));
     if (mentions(c, "{out}")) {
         if (o.file != c.file)
@@ -177,6 +179,7 @@ bool check(const Case& c, const Outcome& o, Builds build)
         bool link = c.setup == Setup::danglingLink || c.setup == Setup::loopingLink;
         if (link && build == onLinux && !o.linkStillDangles) faults.push_back("the link was followed or removed");
     }
+    if (!o.strays.empty()) faults.push_back("left behind: " + o.strays);
     if (faults.empty()) return true;
     std::cout << "FAIL " << c.name << "\n";
     for (const std::string& fault : faults) std::cout << "  " << fault << "\n";
@@ -188,12 +191,13 @@ bool check(const Case& c, const Outcome& o, Builds build)
 int main(int argc, char* argv[])
 {
     if (argc < 3) {
-        std::cerr << "usage: e2e linux <program> [launcher word...] | e2e dos <VARURORU.COM> <dosbox launcher>\n";
+        std::cerr << "usage: e2e linux <program> [launcher word...] | e2e dos <VARURORU.COM> <dosbox launcher> | "
+                     "e2e windows <varuroru.exe> <wine>\n";
         return 2;
     }
     std::string mode = argv[1];
     std::vector<Case> cases = allCases(VARURORU_VERSION, VARURORU_HOMEPAGE);
-    Builds build = mode == "dos" ? onDos : onLinux;
+    Builds build = mode == "dos" ? onDos : mode == "windows" ? onWindows : onLinux;
     std::vector<Outcome> outcomes;
     if (mode == "linux") {
         char* program = realpath(argv[2], nullptr);
@@ -207,6 +211,9 @@ int main(int argc, char* argv[])
         // The DOS part lives in dos_runner.cpp.
         outcomes = runOnDos(cases, argv[2], argv[3]);
         if (outcomes.empty()) return 1;
+    } else if (mode == "windows" && argc == 4) {
+        // The Windows part lives in windows_runner.cpp.
+        outcomes = runOnWindows(cases, argv[2], argv[3]);
     } else {
         std::cerr << "unknown mode " << mode << "\n";
         return 2;

@@ -14,6 +14,7 @@ struct Outcome {
     int exit = -1;
     std::optional<std::string> file;  // what stands at the dump path, if a file
     bool linkStillDangles = false;
+    std::string strays;  // Windows: what the run left that the case did not put there
 };
 
 // A whole file's bytes (empty when it can't be read).
@@ -43,5 +44,9 @@ std::vector<Outcome> runOnLinux(const std::vector<Case>& cases, const std::strin
 // launcher script that runs a batch file there; empty if the session
 // failed. The outcome of a case not meant for DOS is left empty.
 std::vector<Outcome> runOnDos(const std::vector<Case>& cases, const std::string& com, const std::string& launcher);
+
+// Runs every case meant for Windows under Wine, each in a directory of its
+// own; the outcome of a case not meant for Windows is left empty.
+std::vector<Outcome> runOnWindows(const std::vector<Case>& cases, const std::string& exe, const std::string& wine);
 
 #endif

@@ -1,0 +1,87 @@
+#!/bin/sh
+# Checks the Windows package.
+#
+#   package.sh contents ZIP EXE RELEASE LICENSE MANPAGE
+#       the archive's names and files, and every message the program holds
+#       told in its README.txt and in the manual page;
+#   package.sh wine ZIP WINE LINUX_PROGRAM
+#       unpacks it and runs varuroru.exe from it under Wine, as its README
+#       says, with the Linux program's output as the oracle.
+set -u
+mode=$1 archive=$2
+
+. "$(dirname "$0")/../../../tests/packaging/checks.sh"
+
+# Every line of FILE ends in CR LF, and FILE ends with a line end.
+crlf_only()
+{
+    [ -s "$1" ] && [ "$(tail -c 2 "$1" | od -An -tx1 | tr -d ' ')" = 0d0a ] &&
+        ! LC_ALL=C grep -q "$(printf '[^\r]$')" "$1" &&
+        ! LC_ALL=C grep -qx '' "$1"
+}
+
+if [ ! -f "$archive" ]; then
+    echo "FAIL: no archive $archive"
+    exit 1
+fi
+check unzip -tqq "$archive"
+mkdir "$scratch/unpacked"
+unzip -q "$archive" -d "$scratch/unpacked" || fail "unzip"
+here=$scratch/unpacked
+
+case $mode in
+contents)
+    exe=$3 release=$4 license=$5 manpage=$6
+    unzip -Z1 "$archive" | LC_ALL=C sort > "$scratch/names"
+    printf '%s\n' LICENSE.txt README.txt varuroru.exe > "$scratch/want"
+    cases=$((cases + 1))
+    cmp -s "$scratch/want" "$scratch/names" || {
+        fail "the archive holds other names"
+        diff "$scratch/want" "$scratch/names"
+    }
+    check cmp -s "$exe" "$here/varuroru.exe"
+
+    check crlf_only "$here/README.txt"
+    check crlf_only "$here/LICENSE.txt"
+    check test "$(tr -d '\r' < "$here/LICENSE.txt" | od -An -tx1)" = "$(od -An -tx1 < "$license")"
+    check grep -q "^varuroru $release for Windows" "$here/README.txt"
+    for text in 'varuroru.exe 852 brief.txt > BRIEF.852' 'Mazovia (a.k.a. CP667, CP790 or CP991)' 'MIT'; do
+        check grep -qF -- "$text" "$here/README.txt"
+    done
+    # The manual page as a reader sees it, flattened as the manual page's
+    # own test does.
+    mandoc -Tascii -Owidth=1000 "$manpage" | sed 's/.\x08//g' | tr -s ' \t\n' '   ' > "$scratch/manual" ||
+        fail "mandoc could not format $manpage"
+    LC_ALL=C grep -ao 'ERROR: [A-Za-z0-9 -]*\.' "$exe" | sort -u > "$scratch/messages"
+    check test "$(wc -l < "$scratch/messages")" -ge 10
+    while IFS= read -r message; do
+        check grep -qF -- "$message" "$here/README.txt"
+        check grep -qF -- "$message" "$scratch/manual"
+    done < "$scratch/messages"
+    finish "Windows package checks"
+    ;;
+wine)
+    wine=$3 linux=$4
+    cd "$here" || exit 1
+    # The README's example: a UTF-8 letter in Czech to code page 852, into
+    # a file of another name (BRIEF.TXT would be brief.txt itself).
+    printf 'Dobr\303\275 den, p\305\231\303\255t\303\255 t\303\275den \342\202\254\n' > brief.txt
+    "$wine" cmd /c 'varuroru.exe 852 brief.txt > BRIEF.852' </dev/null >"$scratch/wine.out" 2>&1
+    check test $? -eq 0
+    "$linux" 852 brief.txt > "$scratch/BRIEF.TXT"
+    check cmp -s BRIEF.852 "$scratch/BRIEF.TXT"
+    "$wine" cmd /c 'varuroru.exe -l > LIST.TXT' </dev/null >>"$scratch/wine.out" 2>&1
+    check test $? -eq 0
+    "$linux" -l > "$scratch/LIST.TXT"
+    check cmp -s LIST.TXT "$scratch/LIST.TXT"
+    "$wine" cmd /c 'varuroru.exe 999 brief.txt > UNKNOWN.TXT' </dev/null >>"$scratch/wine.out" 2>&1
+    check test $? -eq 1
+    check test "$(cat UNKNOWN.TXT)" = "ERROR: Unknown target encoding."
+    [ "$failures" -eq 0 ] || cat "$scratch/wine.out"
+    finish "Windows package checks under Wine"
+    ;;
+*)
+    echo "usage: package.sh contents ZIP EXE RELEASE LICENSE MANPAGE | wine ZIP WINE LINUX_PROGRAM" >&2
+    exit 2
+    ;;
+esac
