@@ -102,9 +102,7 @@ std::vector<std::string> prepareCase(const Case& c, const std::string& dir, cons
     return words;
 }
 
-namespace {
-
-Outcome runOne(const Case& c, const std::string& program, const std::vector<std::string>& launcher,
+Outcome runCase(const Case& c, const std::string& program, const std::vector<std::string>& launcher,
                const std::string& dir)
 {
     std::vector<std::string> words = prepareCase(c, dir, {"in.txt", "out.bin", "adir"});
@@ -142,8 +140,6 @@ Outcome runOne(const Case& c, const std::string& program, const std::vector<std:
     return outcome;
 }
 
-}  // namespace
-
 std::vector<Outcome> runOnLinux(const std::vector<Case>& cases, const std::string& program,
                                 const std::vector<std::string>& launcher)
 {
@@ -153,7 +149,7 @@ std::vector<Outcome> runOnLinux(const std::vector<Case>& cases, const std::strin
     for (std::size_t i = 0; i < cases.size(); ++i) {
         std::string dir = std::string(base) + "/" + std::to_string(i);
         makeDirectory(dir);
-        outcomes.push_back(cases[i].builds & onLinux ? runOne(cases[i], program, launcher, dir) : Outcome{});
+        outcomes.push_back(cases[i].builds & onLinux ? runCase(cases[i], program, launcher, dir) : Outcome{});
     }
     std::string remove = "rm -rf '" + std::string(base) + "'";
     if (std::system(remove.c_str()) != 0) std::cerr << "could not remove " << base << "\n";

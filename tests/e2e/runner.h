@@ -34,6 +34,11 @@ struct FileNames {
 // names; throws if it can't.
 std::vector<std::string> prepareCase(const Case& c, const std::string& dir, const FileNames& names);
 
+// Runs one case in dir, which it prepares: the program with launcher's
+// words before it, standard output and error into files there.
+Outcome runCase(const Case& c, const std::string& program, const std::vector<std::string>& launcher,
+                const std::string& dir);
+
 // Runs every case meant for Linux, each in a directory of its own; the
 // outcome of a case not meant for Linux is left empty.
 // launcher: words that run the program in turn (an emulator), or none.

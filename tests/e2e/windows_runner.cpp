@@ -10,10 +10,6 @@
 // Besides what the table expects, a case must leave nothing behind in its
 // directory that it did not put there: a dump writes a new file of its own
 // before it moves it to its name, and that file must never remain.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -45,44 +41,6 @@ std::string strays(const Case& c, const fs::path& dir)
     return found;
 }
 
-Outcome runOne(const Case& c, const std::string& exe, const std::string& wine, const fs::path& dir)
-{
-    std::vector<std::string> words = prepareCase(c, dir.string(), {"in.txt", "out.bin", "adir"});
-    pid_t child = fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(120);
-        std::string outPath = c.stdoutPath.empty() ? "stdout" : c.stdoutPath;
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int in = open("/dev/null", O_RDONLY);
-        if (out < 0 || err < 0 || in < 0) _exit(121);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(wine.c_str()));
-        argv.push_back(const_cast<char*>(exe.c_str()));
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        execvp(wine.c_str(), argv.data());
-        _exit(122);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    Outcome outcome;
-    outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.out = c.stdoutPath.empty() ? readFile(dir / "stdout") : "";
-    outcome.err = readFile(dir / "stderr");
-    fs::path outPath = dir / "out.bin";
-    if (fs::is_regular_file(fs::symlink_status(outPath))) {
-        fs::permissions(outPath, fs::perms::owner_read | fs::perms::owner_write);
-        outcome.file = readFile(outPath);
-    }
-    outcome.strays = strays(c, dir);
-    return outcome;
-}
-
 }  // namespace
 
 std::vector<Outcome> runOnWindows(const std::vector<Case>& cases, const std::string& exe, const std::string& wine)
@@ -98,7 +56,9 @@ std::vector<Outcome> runOnWindows(const std::vector<Case>& cases, const std::str
         }
         fs::path dir = fs::path(base) / std::to_string(i);
         fs::create_directory(dir);
-        outcomes.push_back(runOne(cases[i], program, wine, dir));
+        Outcome outcome = runCase(cases[i], program, {wine}, dir.string());
+        outcome.strays = strays(cases[i], dir);
+        outcomes.push_back(outcome);
     }
     fs::remove_all(base);
     return outcomes;
