@@ -5,8 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "block_tables.h"
-#include "search_sse2.h"
+#include "x86_profile.h"
 
 #ifndef VARURORU_TRACE
 #define VARURORU_TRACE 1
@@ -39,18 +38,6 @@ constexpr bool detectsClosedStandardOutput = true;
 // Sizes of the program's own input and output buffers.
 constexpr std::size_t inputBufferSize = 64 * 1024;
 constexpr std::size_t outputBufferSize = 64 * 1024;
-
-// The conversions hand what they can to the x86 block converters (see
-// blocks.h), both ways, and they work from these tables.
-constexpr bool convertsInBlocks = true;
-using BlockTables = x86::BlockTables;
-
-// The table search of the byte-at-a-time steps, over the lookuptable as it
-// is: the lowest index i of 0..127 with table[i] == value, or -1.
-inline int firstEntryOf(const std::uint16_t* table, std::uint16_t value)
-{
-    return search::firstEntryInTableSse2(table, value);
-}
 
 }  // namespace profile
 
