@@ -1,16 +1,17 @@
-// Writes the page: one HTML file with the style, the module and the
-// scripts inlined, and a Content-Security-Policy that lets the page run
-// exactly those (by their hashes), compile its WebAssembly, start its
-// worker from a blob: URL, and ask the network for nothing.
+// Writes the page: one HTML file with the style, the scripts and the
+// WebAssembly module (in base64, in an element no browser runs) inlined,
+// and a Content-Security-Policy that lets the page run exactly those
+// scripts (by their hashes), compile its WebAssembly, start its worker
+// from a blob: URL, and ask the network for nothing. Prints the sizes.
 //
-//   node build-page.mjs <source dir> <module.js> <out.html>
+//   node build-page.mjs <source dir> <varuroru.js> <varuroru.wasm> <out.html>
 import { createHash } from 'node:crypto';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-const [sourceDir, modulePath, outPath] = process.argv.slice(2);
+const [sourceDir, modulePath, wasmPath, outPath] = process.argv.slice(2);
 if (!outPath) {
-  console.error('usage: node build-page.mjs <source dir> <module.js> <out.html>');
+  console.error('usage: node build-page.mjs <source dir> <varuroru.js> <varuroru.wasm> <out.html>');
   process.exit(2);
 }
 const read = (path) => readFileSync(path, 'utf8');
@@ -18,6 +19,7 @@ const read = (path) => readFileSync(path, 'utf8');
 const parts = {
   STYLE: read(join(sourceDir, 'page.css')),
   MODULE: read(modulePath),
+  BINARY: readFileSync(wasmPath).toString('base64'),
   CONVERTER: read(join(sourceDir, 'converter.js')),
   WORKER: read(join(sourceDir, 'worker.js')),
   PAGE: read(join(sourceDir, 'page.js')),
@@ -54,3 +56,5 @@ for (const [name, text] of Object.entries({ CSP: policy, ...parts })) {
   page = page.slice(0, at) + text + page.slice(at + marker.length);
 }
 writeFileSync(outPath, page);
+console.log(`varuroru.html: ${statSync(outPath).size} bytes, of which the WebAssembly module ` +
+            `${statSync(wasmPath).size} bytes`);

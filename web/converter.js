@@ -1,7 +1,9 @@
 // The way from a script to the WebAssembly module (platform/wasm/entry.cpp),
-// shared by the page, its worker, the tests and the bench. Each conversion
-// gets a fresh instance of the module, as each run of the programs is a
-// process of its own; the tables and the registry can be read from any.
+// shared by the page, its worker, the tests and the bench. The module is
+// compiled once; each conversion gets a fresh instance of it, as each run
+// of the programs is a process of its own; the tables and the registry can
+// be read from any. Every function below takes createModule, a factory
+// that loader() makes.
 //
 // An input is a function read(view) that fills the Uint8Array view from
 // the input, wholly unless the input ends, and returns the count, or -1
@@ -32,6 +34,20 @@
       position += count;
       return count;
     };
+  }
+
+  // The factory of instances for the compiled WebAssembly module: each
+  // call makes one over the calls given, in which any of the module
+  // object's functions can be set (library.js), and resolves to it.
+  function loader(createVaruroru, compiled) {
+    return (calls) =>
+      createVaruroru({
+        ...calls,
+        instantiateWasm: (imports, receive) => {
+          WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+          return {};
+        },
+      });
   }
 
   function instantiate(createModule, calls) {
@@ -102,7 +118,7 @@
     return new Uint16Array(module.HEAPU8.buffer, at, 128).slice();
   }
 
-  const api = { convert, convertBytes, countEscapes, registry, table, readerOver, concat };
+  const api = { loader, convert, convertBytes, countEscapes, registry, table, readerOver, concat };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.varuroruConverter = api;
 })(typeof self !== 'undefined' ? self : this);

@@ -17,7 +17,11 @@
     )
   );
 
-  const shared = await createVaruroru({});
+  // The module, compiled once, for the page and for every worker.
+  const binary = Uint8Array.from(atob($('module-binary').textContent), (c) => c.charCodeAt(0));
+  const compiled = await WebAssembly.compile(binary);
+  const createModule = converter.loader(createVaruroru, compiled);
+  const shared = await createModule({});
   const pages = converter.registry(shared);
 
   // How many bytes of the file the preview reads, and how many lines of
@@ -142,29 +146,36 @@
   // ---- The preview ----
 
   // The text as a row shows it: control characters as their visible
-  // pictures (U+2400 on), a CR before LF dropped, at most previewLines.
+  // pictures (U+2400 on), a CR before LF dropped, at most previewLines,
+  // without the line feed of the last.
   function visibleLines(text) {
-    const lines = text.split('\n').slice(0, previewLines);
+    const lines = text.replace(/\n$/, '').split('\n').slice(0, previewLines);
     return lines
       .map((line) => line.replace(/\r$/, '').replace(/[\u0000-\u0008\u000b-\u001f\u007f]/g,
         (c) => String.fromCharCode(c === '\u007f' ? 0x2421 : 0x2400 + c.charCodeAt(0))))
       .join('\n');
   }
 
+  // Resolves to false when the file can't be read. A file picked while
+  // its preview is made leaves it unfinished: the newer one shows.
   async function showPreview() {
     const fieldset = $('preview');
     const keep = fieldset.querySelector('legend');
+    const shown = file;
     let bytes;
     try {
-      bytes = new Uint8Array(await file.slice(0, previewBytes).arrayBuffer());
+      bytes = new Uint8Array(await shown.slice(0, previewBytes).arrayBuffer());
     } catch (error) {
+      if (file !== shown) return true;
       fieldset.replaceChildren(keep, element('p', '', 'The file could not be read, so it can not be shown here.'));
+      fieldset.dataset.shows = shown.name;
       return false;
     }
     const rows = [];
     const decoder = new TextDecoder();
     for (const page of pages) {
-      const converted = await converter.convertBytes(createVaruroru, true, page.encid, bytes);
+      const converted = await converter.convertBytes(createModule, true, page.encid, bytes);
+      if (file !== shown) return true;
       const row = element('label', 'preview-row');
       row.dataset.encid = page.encid;
       const choice = element('input');
@@ -180,6 +191,7 @@
     }
     if (bytes.length === 0) rows.length = 0;
     fieldset.replaceChildren(keep, ...(rows.length ? rows : [element('p', '', 'The file is empty.')]));
+    fieldset.dataset.shows = shown.name;
     return true;
   }
 
@@ -198,7 +210,12 @@
     clearResult();
     file = picked;
     $('file-info').textContent = file ? `${file.name}, ${sizeText(file.size)}` : '';
-    if (file && !(await showPreview())) fail('The file could not be read. Pick it again, or pick another one.');
+    if (!file) {
+      $('preview').replaceChildren($('preview').querySelector('legend'), element('p', '', 'Pick a file to see it here.'));
+      delete $('preview').dataset.shows;
+    } else if (!(await showPreview())) {
+      fail('The file could not be read. Pick it again, or pick another one.');
+    }
   }
 
   $('file').addEventListener('change', () => takeFile($('file').files[0] || null));
@@ -249,7 +266,7 @@
       endRun();
       fail(`The converter stopped unexpectedly (${event.message}). Nothing was converted.`);
     };
-    worker.postMessage(job);
+    worker.postMessage({ ...job, compiled });
     current.workers.push(worker);
   }
 
@@ -262,9 +279,10 @@
     } else {
       const total = counted.escapes.reduce((sum, [, count]) => sum + count, 0);
       const kinds = counted.escapes.length;
-      $('lacks-summary').textContent =
-        `${total} ${total === 1 ? 'character' : 'characters'} became escapes (\\uXXXX), ` +
-        `${kinds} different ${kinds === 1 ? 'one' : 'ones'}, most frequent first:`;
+      $('lacks-summary').textContent = total === 1
+        ? `Code page ${run.encid} lacks one character of the file, which became an escape (\\uXXXX):`
+        : `Code page ${run.encid} lacks ${kinds === 1 ? 'one character' : `${kinds} characters`} of the file: ` +
+          `${total} became escapes (\\uXXXX), the most frequent first:`;
       const shown = 50;
       for (const [codepoint, count] of counted.escapes.slice(0, shown)) {
         const item = element('li');

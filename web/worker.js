@@ -4,8 +4,9 @@
 // as Blob parts, so neither the input nor the result is ever held by the
 // script as a whole.
 //
-// A job is { job: 'convert', file, reverse, encid } or
-// { job: 'count', file, encid }. It posts
+// A job is { job: 'convert', file, reverse, encid, compiled } or
+// { job: 'count', file, encid, compiled }, compiled the WebAssembly module
+// the page compiled. It posts
 //   { type: 'progress', done }            after each slice read
 //   { type: 'converted', exit, errors, result }  errors the bytes of
 //                                          standard error, result a Blob
@@ -39,9 +40,9 @@ function fileReader(file, progress) {
   };
 }
 
-async function convertJob({ file, reverse, encid }) {
+async function convertJob({ file, reverse, encid, compiled }) {
   const parts = [];
-  const { exit, errors } = await varuroruConverter.convert(createVaruroru, {
+  const { exit, errors } = await varuroruConverter.convert(varuroruConverter.loader(createVaruroru, compiled), {
     reverse,
     encid,
     read: fileReader(file, (done) => self.postMessage({ type: 'progress', done })),
@@ -54,9 +55,9 @@ async function convertJob({ file, reverse, encid }) {
   self.postMessage({ type: 'converted', exit, errors, result });
 }
 
-async function countJob({ file, encid }) {
+async function countJob({ file, encid, compiled }) {
   const counts = new Map();
-  const ok = await varuroruConverter.countEscapes(createVaruroru, {
+  const ok = await varuroruConverter.countEscapes(varuroruConverter.loader(createVaruroru, compiled), {
     encid,
     read: fileReader(file),
     escaped: (codepoint) => counts.set(codepoint, (counts.get(codepoint) || 0) + 1),

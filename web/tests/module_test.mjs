@@ -22,7 +22,9 @@ if (!scratch) {
   process.exit(2);
 }
 const require = createRequire(import.meta.url);
-const createModule = require(resolve(modulePath));
+const createModule = require('../converter.js').loader(
+  require(resolve(modulePath)),
+  await WebAssembly.compile(readFileSync(modulePath.replace(/\.js$/, '.wasm'))));
 const converter = require('../converter.js');
 rmSync(scratch, { recursive: true, force: true });
 mkdirSync(scratch, { recursive: true });
