@@ -119,12 +119,12 @@ const browser = await chromium.launch({
          '--disable-component-update', '--disable-sync'],
 });
 let exitCode = 1;
+const problems = [];
 try {
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 900 } });
   const page = await context.newPage();
   page.setDefaultTimeout(120000);
   const requests = [];
-  const problems = [];
   page.on('request', (request) => requests.push(request.url()));
   page.on('console', (message) => {
     if (message.type() === 'error' || message.type() === 'warning') problems.push(message.text().slice(0, 300));
@@ -155,6 +155,9 @@ try {
     await page.waitForSelector('#cancel:disabled');
   }
   async function download() {
+    if ((await page.getAttribute('#download', 'href')) === null)
+      throw new Error(`nothing is offered for download; the page says ${JSON.stringify(await page.textContent('#message'))}, ` +
+                      JSON.stringify(await page.textContent('#error')));
     const [done] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
     return { name: done.suggestedFilename(), bytes: readFileSync(await done.path()) };
   }
@@ -342,6 +345,7 @@ try {
   exitCode = failed === 0 && passed > 0 ? 0 : 1;
 } catch (error) {
   console.log(`FAIL the test itself: ${error.stack || error}`);
+  if (problems.length > 0) console.log(`  the console said:\n  ${problems.slice(0, 5).join('\n  ')}`);
   ++failed;
 } finally {
   await browser.close();
