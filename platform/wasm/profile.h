@@ -35,10 +35,11 @@ constexpr bool refusesInputAsOutput = false;
 
 // Sizes of the program's own input and output buffers. Each read of the
 // input is a call out to the page's script, which reads a slice of the
-// file, and each write hands a chunk back; a megabyte keeps those calls
-// rare beside the conversion itself.
-constexpr std::size_t inputBufferSize = 1024 * 1024;
-constexpr std::size_t outputBufferSize = 1024 * 1024;
+// file, and each write hands a chunk back as a Blob; both cost the
+// browser more per call than per byte, a 1 MB slice half the time of its
+// conversion, a 4 MB one less than a third.
+constexpr std::size_t inputBufferSize = 4 * 1024 * 1024;
+constexpr std::size_t outputBufferSize = 4 * 1024 * 1024;
 
 // The conversions hand what they can to the block converters (blocks.h),
 // both ways: the SSE2 variants of platform/x86, which WebAssembly's SIMD

@@ -99,15 +99,24 @@ writeFileSync(benchPage, '<!DOCTYPE html><meta charset="utf-8"><title>varuroru b
   script(requireSource) + script(readFileSync(join(webDir, 'varuroru.js'), 'utf8')) +
   script(readFileSync(join(here, '..', 'converter.js'), 'utf8')) + script(readFileSync(join(here, 'bench-page.js'), 'utf8')));
 
-const browser = await chromium.launch({
+// A page whose process is gone (out of memory, say) would leave the bench
+// waiting for ever.
+function crashed() {
+  console.error('bench: the page crashed');
+  process.exit(1);
+}
+
+const launch = () => chromium.launch({
   executablePath: findChromium(),
   headless: true,
   args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
          '--disable-component-update', '--disable-sync'],
 });
+const browser = await launch();
 try {
   const page = await browser.newPage();
   page.setDefaultTimeout(0);
+  page.on('crash', crashed);
   await page.goto(pathToFileURL(benchPage).href);
   const binary = readFileSync(join(webDir, 'varuroru.wasm')).toString('base64');
   const results = await page.evaluate((settings) => runBench(settings), { size, rounds, binary });
@@ -122,35 +131,44 @@ try {
                 `${(speed.varuroru / speed.iconv).toFixed(1)}× | ${figure(speed.iconvBytes)} | ${figure(speed.textDecoder)} |`);
   }
 
-  if (largeSize > 0) await largeFile(browser);
 } finally {
   await browser.close();
 }
+// In a browser of its own, whose memory holds nothing of the runs above.
+if (largeSize > 0) {
+  const fresh = await launch();
+  try {
+    await largeFile(fresh);
+  } finally {
+    await fresh.close();
+  }
+}
 
 // The resident memory of this process's descendants (the browser's
-// processes), in kB: their sum, and the largest one.
+// processes), in kB, by the kind of process: "browser" for the main one,
+// which holds the Blobs, "renderer" for the page's with its workers, and
+// so on.
 function browserMemory() {
   const parents = new Map();
   const resident = new Map();
+  const kinds = new Map();
   for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
     try {
       const status = readFileSync(`/proc/${pid}/status`, 'utf8');
       parents.set(pid, status.match(/^PPid:\s+(\d+)/m)[1]);
       resident.set(pid, Number((status.match(/^VmRSS:\s+(\d+)/m) || [0, 0])[1]));
+      const type = readFileSync(`/proc/${pid}/cmdline`, 'utf8').match(/--type=([a-z-]+)/);
+      kinds.set(pid, type ? type[1] : 'browser');
     } catch {}
   }
   const ours = (pid) => {
     for (let at = parents.get(pid); at && at !== '0'; at = parents.get(at)) if (at === String(process.pid)) return true;
     return false;
   };
-  let sum = 0;
-  let largest = 0;
+  const memory = {};
   for (const [pid, kb] of resident)
-    if (ours(pid)) {
-      sum += kb;
-      largest = Math.max(largest, kb);
-    }
-  return { sum, largest };
+    if (ours(pid)) memory[kinds.get(pid)] = (memory[kinds.get(pid)] || 0) + kb;
+  return memory;
 }
 
 async function largeFile(browser) {
@@ -163,6 +181,7 @@ async function largeFile(browser) {
   const context = await browser.newContext({ acceptDownloads: true });
   const page = await context.newPage();
   page.setDefaultTimeout(0);
+  page.on('crash', crashed);
   await page.goto(pathToFileURL(join(webDir, 'varuroru.html')).href);
   await page.waitForSelector('body[data-ready="true"]');
   await page.setInputFiles('#file', path);
@@ -170,10 +189,9 @@ async function largeFile(browser) {
   await page.selectOption('#direction', 'forward');
   await page.selectOption('#encid', '852');
   const before = browserMemory();
-  let peak = before;
+  const peak = { ...before };
   const poll = setInterval(() => {
-    const now = browserMemory();
-    peak = { sum: Math.max(peak.sum, now.sum), largest: Math.max(peak.largest, now.largest) };
+    for (const [kind, kb] of Object.entries(browserMemory())) peak[kind] = Math.max(peak[kind] || 0, kb);
   }, 100);
   const start = Date.now();
   await page.click('#convert');
@@ -183,11 +201,13 @@ async function largeFile(browser) {
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
   const resultSize = statSync(await download.path()).size;
   const inputSize = statSync(path).size;
+  const megabytes = (kb) => `${((kb || 0) / 1024).toFixed(0)} MB`;
   console.log(`\nThe page, a file of ${(inputSize / 1e6).toFixed(0)} MB into 852: ${seconds.toFixed(1)} s ` +
               `(${(inputSize / 1e6 / seconds).toFixed(0)} MB/s, the count of escapes beside it), ` +
-              `result ${(resultSize / 1e6).toFixed(0)} MB; the browser's processes before it ` +
-              `${(before.sum / 1024).toFixed(0)} MB resident, at most ${(peak.sum / 1024).toFixed(0)} MB during it ` +
-              `(the largest process at most ${(peak.largest / 1024).toFixed(0)} MB)`);
+              `result ${(resultSize / 1e6).toFixed(0)} MB. Resident memory of the browser's processes, ` +
+              'before the conversion and at most during it:');
+  for (const kind of Object.keys(peak).sort())
+    console.log(`  ${kind}: ${megabytes(before[kind])}, ${megabytes(peak[kind])}`);
   await download.delete();
   await context.close();
   rmSync(path);

@@ -8,6 +8,7 @@
 //     and the choice of a row;
 //   - a file large enough for the progress bar to move, a cancelled run,
 //     an empty file, a file that can't be read any more;
+//   - the same page from a static server on loopback;
 //   - no request but for the page itself, no error on its console;
 //   - a screenshot into the output folder, page.png, for people to look at.
 // It fails when Chromium, node or playwright-core is missing.
@@ -16,6 +17,7 @@
 // Chromium: $VARURORU_CHROMIUM, or chromium on PATH.
 import { execFileSync } from 'node:child_process';
 import { accessSync, constants, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
 import { delimiter, join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -104,8 +106,8 @@ const letter = writeInput('LETTER.852', linux(['852'], writeInput('letter-source
 const russian = writeInput('привет.txt', 'Съешь же ещё этих мягких французских булок, да выпей чаю. № 5 — €\n');
 const empty = writeInput('empty.txt', '');
 // Large enough for many steps of the progress bar: the worker reports
-// each megabyte it reads.
-const largeSize = 24 * 1000 * 1000;
+// each slice it reads, as large as the module's input buffer (4 MB).
+const largeSize = 64 * 1000 * 1000;
 const largeLine = Buffer.from('Nejlepší čeština na světě: 120 € za kus, šťastný kůň \\ úpěl.\n');
 const large = writeInput('large.txt', Buffer.concat(Array(Math.ceil(largeSize / largeLine.length)).fill(largeLine)));
 
@@ -130,6 +132,12 @@ try {
     if (message.type() === 'error' || message.type() === 'warning') problems.push(message.text().slice(0, 300));
   });
   page.on('pageerror', (error) => problems.push(String(error).slice(0, 300)));
+  // A page whose process is gone ends the test at once, not action by
+  // action at each one's timeout.
+  page.on('crash', () => {
+    console.log('FAIL the page crashed');
+    process.exit(1);
+  });
 
   await page.goto(pathToFileURL(pagePath).href);
   await page.waitForSelector('body[data-ready="true"]');
@@ -336,9 +344,28 @@ try {
           (await page.getAttribute('#download', 'href')) === null);
   }
 
+  // ---- From a static server: the same file over loopback HTTP ----
+
+  const server = createServer((request, response) => {
+    if (request.url !== '/varuroru.html') {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(readFileSync(pagePath));
+  });
+  await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
+  const served = `http://127.0.0.1:${server.address().port}/varuroru.html`;
+  try {
+    await page.goto(served);
+    await page.waitForSelector('body[data-ready="true"]');
+    await convertAndCompare('from a static server: forward into 852', brief, 'forward', '852', 'brief.852.txt');
+  } finally {
+    server.close();
+  }
+
   // ---- Nothing went out, nothing went wrong ----
 
-  const outside = requests.filter((url) => !url.startsWith('file:') && !url.startsWith('blob:'));
+  const outside = requests.filter((url) => !url.startsWith('file:') && !url.startsWith('blob:') && url !== served);
   check('no request but for the page and its worker', outside.length === 0 && requests.length > 0,
         () => JSON.stringify(outside.slice(0, 5)));
   check('nothing on the console', problems.length === 0, () => problems.slice(0, 5).join('\n  '));

@@ -188,7 +188,17 @@ function reverseBytes(size, seed) {
 
 const shared = await createModule({});
 const pages = converter.registry(shared);
-const largeSize = 2_500_000;  // across two refills of the module's 1 MB buffers
+// Texts that cross two refills of the module's input buffer, whose size
+// its first read tells.
+let readSize = 0;
+await converter.convert(createModule, {
+  reverse: false,
+  encid: '437',
+  read: (view) => ((readSize = readSize || view.length), 0),
+  write: () => true,
+});
+check('the module reads in large slices', readSize >= 64 * 1024, () => `${readSize} bytes`);
+const largeSize = Math.floor(2.5 * readSize);
 for (const [index, page] of pages.entries()) {
   const table = converter.table(shared, page.encid);
   for (const backslashes of [false, true]) {
