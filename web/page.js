@@ -76,7 +76,7 @@
   // .txt for its UTF-8 result.
   function resultName(name, reverse, encid) {
     const dot = name.lastIndexOf('.');
-    let stem = dot > 0 ? name.slice(0, dot) : name;
+    const stem = dot > 0 ? name.slice(0, dot) : name;
     let extension = dot > 0 ? name.slice(dot) : '.txt';
     if (reverse && extension.toLowerCase() === '.' + encid) extension = '.txt';
     return `${stem}.${reverse ? 'utf8' : encid}${extension}`;

@@ -99,6 +99,31 @@ writeFileSync(benchPage, '<!DOCTYPE html><meta charset="utf-8"><title>varuroru b
   script(requireSource) + script(readFileSync(join(webDir, 'varuroru.js'), 'utf8')) +
   script(readFileSync(join(here, '..', 'converter.js'), 'utf8')) + script(readFileSync(join(here, 'bench-page.js'), 'utf8')));
 
+// iconv-lite in node, with node's own Buffer, on the same texts: its calls
+// alone, as in the page's column "iconv-lite". MB/s by run.
+function iconvInNode() {
+  const { generateText } = new Function(`${readFileSync(join(here, 'bench-page.js'), 'utf8')}; return { generateText };`)();
+  const iconv = require('iconv-lite');
+  const speeds = {};
+  for (const [encid, kind] of [['852', 'latin2'], ['866', 'russian']]) {
+    const text = generateText(kind, size);
+    const bytes = iconv.encode(text, 'cp' + encid);
+    const time = (call) => {
+      call();
+      const seconds = [];
+      for (let round = 0; round < rounds; ++round) {
+        const start = performance.now();
+        call();
+        seconds.push((performance.now() - start) / 1000);
+      }
+      return seconds.sort((a, b) => a - b)[Math.floor(rounds / 2)];
+    };
+    speeds[`forward ${encid}`] = Buffer.byteLength(text) / 1e6 / time(() => iconv.encode(text, 'cp' + encid));
+    speeds[`reverse ${encid}`] = bytes.length / 1e6 / time(() => iconv.decode(bytes, 'cp' + encid));
+  }
+  return speeds;
+}
+
 // A page whose process is gone (out of memory, say) would leave the bench
 // waiting for ever.
 function crashed() {
@@ -120,15 +145,18 @@ try {
   await page.goto(pathToFileURL(benchPage).href);
   const binary = readFileSync(join(webDir, 'varuroru.wasm')).toString('base64');
   const results = await page.evaluate((settings) => runBench(settings), { size, rounds, binary });
+  const inNode = iconvInNode();
   const version = `Chromium ${browser.version()}`;
   console.log(`${version}, texts of ${size / 1e6} MB, medians of ${rounds} rounds, MB/s of input:\n`);
   const figure = (value) => (value === undefined ? '—' : value.toFixed(0));
-  console.log('| run | varuroru (wasm) | iconv-lite | ratio | iconv-lite with the UTF-8 step | TextDecoder |');
-  console.log('|---|---:|---:|---:|---:|---:|');
+  console.log('| run | varuroru (wasm) | iconv-lite | ratio | iconv-lite with the UTF-8 step | TextDecoder | ' +
+              `iconv-lite in node ${process.versions.node} |`);
+  console.log('|---|---:|---:|---:|---:|---:|---:|');
   for (const run of results) {
     const speed = run.megabytesPerSecond;
     console.log(`| ${run.name} | ${figure(speed.varuroru)} | ${figure(speed.iconv)} | ` +
-                `${(speed.varuroru / speed.iconv).toFixed(1)}× | ${figure(speed.iconvBytes)} | ${figure(speed.textDecoder)} |`);
+                `${(speed.varuroru / speed.iconv).toFixed(1)}× | ${figure(speed.iconvBytes)} | ${figure(speed.textDecoder)} | ` +
+                `${figure(inNode[run.name])} |`);
   }
 
 } finally {
