@@ -29,7 +29,8 @@
   const previewBytes = 4096;
   const previewLines = 5;
 
-  // Characters a map cell or a preview row can't show as themselves.
+  // Characters that a map cell or the list of escapes can't show as
+  // themselves.
   const invisibleLabels = new Map([
     [0x00a0, 'NBSP'],
     [0x00ad, 'SHY'],
@@ -376,4 +377,10 @@
 
   showMap($('encid').value);
   document.body.dataset.ready = 'true';
-})();
+})().catch((error) => {
+  // The module needs WebAssembly with its SIMD instructions.
+  document.getElementById('error').textContent =
+    'This browser can not run the converter, which needs WebAssembly with SIMD (Chrome or Edge 91, ' +
+    `Firefox 89, Safari 16.4 or later): ${error.message || error}.`;
+  document.getElementById('convert').disabled = true;
+});
