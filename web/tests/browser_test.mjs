@@ -139,8 +139,14 @@ try {
     process.exit(1);
   });
 
-  await page.goto(pathToFileURL(pagePath).href);
-  await page.waitForSelector('body[data-ready="true"]');
+  // Ready, or a sentence on why not.
+  async function open(url) {
+    await page.goto(url);
+    await page.waitForFunction(() => document.body.dataset.ready || document.getElementById('error').textContent);
+    const error = await page.textContent('#error');
+    if (error) throw new Error(`the page did not start: ${error}`);
+  }
+  await open(pathToFileURL(pagePath).href);
 
   const policy = await page.getAttribute('meta[http-equiv="Content-Security-Policy"]', 'content');
   check('the page forbids network requests', /default-src 'none'/.test(policy) && /connect-src 'none'/.test(policy),
@@ -356,8 +362,7 @@ try {
   await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
   const served = `http://127.0.0.1:${server.address().port}/varuroru.html`;
   try {
-    await page.goto(served);
-    await page.waitForSelector('body[data-ready="true"]');
+    await open(served);
     await convertAndCompare('from a static server: forward into 852', brief, 'forward', '852', 'brief.852.txt');
   } finally {
     server.close();
