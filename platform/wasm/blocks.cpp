@@ -1,0 +1,28 @@
+// The block converters of the WebAssembly build: the SSE2 variants, the
+// only ones it has, so the choice a conversion makes is always the same.
+#include "blocks.h"
+
+#include "block_variants.h"
+
+namespace blocks {
+
+void prepare(const std::uint16_t* lookuptable, profile::BlockTables& tables)
+{
+    prepareSse2(lookuptable, tables);
+    tables.forward = forwardSse2;
+    tables.reverse = reverseSse2;
+}
+
+void forward(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
+             unsigned char*& out, unsigned char* outEnd)
+{
+    tables.forward(tables, in, inEnd, out, outEnd);
+}
+
+void reverse(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
+             unsigned char*& out, unsigned char* outEnd)
+{
+    tables.reverse(tables, in, inEnd, out, outEnd);
+}
+
+}  // namespace blocks

@@ -1,0 +1,76 @@
+// The WebAssembly build's profile: the settings in which it differs from
+// the other builds. It is the page's converter, run in a browser or in
+// node, with streams over the page's JavaScript (streams.cpp).
+#ifndef VARURORU_PROFILE_H
+#define VARURORU_PROFILE_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "search_sse2.h"
+
+namespace profile {
+
+// No trace: the page's result is the converted text alone, the bytes the
+// Linux program writes when it is built without the trace.
+constexpr bool traceEscapes = false;
+
+// The reverse conversion writes code point 13 like any other.
+constexpr bool dropCarriageReturn = false;
+
+// An escape formats the code point as the platform's unsigned int, which is
+// 32 bits here as on Linux, so it keeps all of a code point's 21 bits.
+using EscapeValue = unsigned int;
+static_assert(sizeof(EscapeValue) * 8 >= 21, "escapes hold whole code points");
+
+// A forward-conversion unicodeToken is a long: 32 bits in wasm32, which
+// holds the reader's 21 bits and the end of the input, -1.
+static_assert(sizeof(long) == 4, "wasm32 has a 32-bit long");
+static_assert(sizeof(long) * 8 > 21, "a long holds a 21-bit unicodeToken and -1");
+
+// No test whether the input is standard output: the input is a file the
+// page picked, the output its own memory. io::inputIsOutput is left
+// undefined and never called.
+constexpr bool refusesInputAsOutput = false;
+
+// Standard output is the page's own: it is never closed at the start.
+constexpr bool detectsClosedStandardOutput = false;
+
+// Sizes of the program's own input and output buffers. Each read of the
+// input is a call out to the page's script, which reads a slice of the
+// file, and each write hands a chunk back as a Blob; both cost the
+// browser more per call than per byte, a 1 MB slice half the time of its
+// conversion, a 4 MB one less than a third.
+constexpr std::size_t inputBufferSize = 4 * 1024 * 1024;
+constexpr std::size_t outputBufferSize = 4 * 1024 * 1024;
+
+// The conversions hand what they can to the block converters (blocks.h),
+// both ways: the SSE2 variants of platform/x86, which WebAssembly's SIMD
+// runs through emscripten's SSE2 headers.
+constexpr bool convertsInBlocks = true;
+
+// What the SSE2 variants work from, filled once per conversion by
+// blocks::prepare.
+struct BlockTables {
+    std::uint16_t plain[128];  // the lookuptable as it is, for the SSE2 search
+    // Each byte's UTF-8 form in the low bytes and its length in the top
+    // byte, as an 8-byte load or store lays them out: WebAssembly is
+    // little-endian.
+    std::uint64_t utf8Forms[256];
+    void (*forward)(const BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
+                    unsigned char*& out, unsigned char* outEnd);
+    void (*reverse)(const BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
+                    unsigned char*& out, unsigned char* outEnd);
+};
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a form's length is read from the top byte of its word");
+
+// The table search of the byte-at-a-time steps, over the lookuptable as it
+// is: the lowest index i of 0..127 with table[i] == value, or -1.
+inline int firstEntryOf(const std::uint16_t* table, std::uint16_t value)
+{
+    return search::firstEntryInTableSse2(table, value);
+}
+
+}  // namespace profile
+
+#endif

@@ -1,0 +1,124 @@
+// The way from a script to the WebAssembly module (platform/wasm/entry.cpp),
+// shared by the page, its worker, the tests and the bench. The module is
+// compiled once; each conversion gets a fresh instance of it, as each run
+// of the programs is a process of its own; the tables and the registry can
+// be read from any. Every function below takes createModule, a factory
+// that loader() makes.
+//
+// An input is a function read(view) that fills the Uint8Array view from
+// the input, wholly unless the input ends, and returns the count, or -1
+// when the read failed. An output is a function write(view) that takes a
+// chunk of bytes and returns whether it could; the view is the module's
+// memory and must be copied to be kept.
+(function (root) {
+  'use strict';
+
+  function concat(chunks) {
+    let size = 0;
+    for (const chunk of chunks) size += chunk.length;
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return bytes;
+  }
+
+  // An input over bytes held in memory.
+  function readerOver(bytes) {
+    let position = 0;
+    return (view) => {
+      const count = Math.min(view.length, bytes.length - position);
+      view.set(bytes.subarray(position, position + count));
+      position += count;
+      return count;
+    };
+  }
+
+  // The factory of instances for the compiled WebAssembly module: each
+  // call makes one over the calls given, in which any of the module
+  // object's functions can be set (library.js), and resolves to it.
+  function loader(createVaruroru, compiled) {
+    return (calls) =>
+      createVaruroru({
+        ...calls,
+        instantiateWasm: (imports, receive) => {
+          WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+          return {};
+        },
+      });
+  }
+
+  function instantiate(createModule, calls) {
+    return createModule({
+      openInput: () => calls.read !== undefined,
+      readInput: calls.read,
+      writeOutput: calls.writeOutput,
+      escaped: calls.escaped || (() => {}),
+    });
+  }
+
+  // Runs "varuroru [-r] encid input": standard output goes to write, and
+  // the result is the exit code with what went to standard error.
+  async function convert(createModule, { reverse, encid, read, write }) {
+    const errors = [];
+    const module = await instantiate(createModule, {
+      read,
+      writeOutput: (stream, view) => {
+        if (stream === 1) return write(view);
+        errors.push(view.slice());
+        return true;
+      },
+    });
+    const exit = module.ccall('varuroru_convert', 'number', ['number', 'string'], [reverse ? 1 : 0, encid]);
+    return { exit, errors: concat(errors) };
+  }
+
+  // convert over bytes in memory, with standard output collected.
+  async function convertBytes(createModule, reverse, encid, bytes) {
+    const chunks = [];
+    const result = await convert(createModule, {
+      reverse,
+      encid,
+      read: readerOver(bytes),
+      write: (view) => {
+        chunks.push(view.slice());
+        return true;
+      },
+    });
+    return { exit: result.exit, out: concat(chunks), errors: result.errors };
+  }
+
+  // The characters a forward conversion into encid writes as escapes, in
+  // the order of the text, through escaped(codepoint). Resolves to false
+  // when the input could not be read through.
+  async function countEscapes(createModule, { encid, read, escaped }) {
+    const module = await instantiate(createModule, { read, escaped, writeOutput: () => false });
+    return module.ccall('varuroru_count_escapes', 'number', ['string'], [encid]) === 0;
+  }
+
+  // The code pages, in the order of the list text: [{ encid, description }].
+  function registry(module) {
+    const pages = [];
+    const count = module._varuroru_codepage_count();
+    for (let i = 0; i < count; ++i)
+      pages.push({
+        encid: module.UTF8ToString(module._varuroru_encid(i)),
+        description: module.UTF8ToString(module._varuroru_description(i)),
+      });
+    return pages;
+  }
+
+  // The table the conversions use for encid: 128 code points for the
+  // bytes 128..255, or null for a word the registry lacks.
+  function table(module, encid) {
+    const at = module.ccall('varuroru_table', 'number', ['string'], [encid]);
+    if (at === 0) return null;
+    return new Uint16Array(module.HEAPU8.buffer, at, 128).slice();
+  }
+
+  const api = { loader, convert, convertBytes, countEscapes, registry, table, readerOver, concat };
+  if (typeof module === 'object' && module.exports) module.exports = api;
+  else root.varuroruConverter = api;
+})(typeof self !== 'undefined' ? self : this);

@@ -1,0 +1,387 @@
+// The page in Debian's headless Chromium, opened from file:// as a user
+// opens it, driven through playwright-core (no browser of its own):
+//   - files converted both ways, the downloads compared byte for byte with
+//     the Linux program built without the trace, their names checked;
+//   - what the code page lacks, as the Linux program's escapes tell it;
+//   - the grid of every code page against the Linux program's dumps;
+//   - the preview rows against the Linux program's reverse conversions,
+//     and the choice of a row;
+//   - a file large enough for the progress bar to move, a cancelled run,
+//     an empty file, a file that can't be read any more;
+//   - the same page from a static server on loopback;
+//   - no request but for the page itself, no error on its console;
+//   - a screenshot into the output folder, page.png, for people to look at.
+// It fails when Chromium, node or playwright-core is missing.
+//
+//   node browser_test.mjs <varuroru.html> <varuroru-untraced> <output folder>
+// Chromium: $VARURORU_CHROMIUM, or chromium on PATH.
+import { execFileSync } from 'node:child_process';
+import { accessSync, constants, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { createRequire } from 'node:module';
+import { delimiter, join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const [pagePath, linuxProgram, outDir] = process.argv.slice(2).map((path) => path && resolve(path));
+if (!outDir) {
+  console.error('usage: node browser_test.mjs <varuroru.html> <varuroru-untraced> <output folder>');
+  process.exit(2);
+}
+
+function executable(path) {
+  try {
+    accessSync(path, constants.X_OK);
+    return statSync(path).isFile();
+  } catch {
+    return false;
+  }
+}
+function findChromium() {
+  const set = process.env.VARURORU_CHROMIUM;
+  if (set && executable(set)) return set;
+  for (const dir of (process.env.PATH || '').split(delimiter))
+    for (const name of ['chromium', 'chromium-browser'])
+      if (dir && executable(join(dir, name))) return join(dir, name);
+  return null;
+}
+const chromiumPath = findChromium();
+if (!chromiumPath) {
+  console.error('FAIL: no Chromium: install Debian\'s chromium (tools/install-deps) or set VARURORU_CHROMIUM');
+  process.exit(1);
+}
+let chromium;
+try {
+  ({ chromium } = createRequire(import.meta.url)('playwright-core'));
+} catch (error) {
+  console.error('FAIL: playwright-core is missing: run tools/install-deps, which runs npm ci in web/\n' + error.message);
+  process.exit(1);
+}
+
+rmSync(outDir, { recursive: true, force: true });
+const files = join(outDir, 'files');
+mkdirSync(files, { recursive: true });
+
+let passed = 0;
+let failed = 0;
+function check(name, ok, detail) {
+  if (ok) {
+    ++passed;
+    return;
+  }
+  ++failed;
+  console.log(`FAIL ${name}${detail ? '\n  ' + detail() : ''}`);
+}
+const sameBytes = (a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
+function difference(got, expected) {
+  let i = 0;
+  while (i < got.length && i < expected.length && got[i] === expected[i]) ++i;
+  return `lengths ${got.length} and ${expected.length}, first difference at ${i}`;
+}
+
+function linux(args, path) {
+  return execFileSync(linuxProgram, [...args, path], { maxBuffer: 1 << 30 });
+}
+function writeInput(name, bytes) {
+  const path = join(files, name);
+  writeFileSync(path, bytes);
+  return path;
+}
+
+// ---- The files ----
+
+const czech = 'Příliš žluťoučký kůň úpěl ďábelské ódy — za 120 €.\n' +
+              'Šťastný Ďábel nese 3 € a „uvozovky“ — ✓ hotovo.\n';
+const brief = writeInput('brief.txt', czech);
+// Malformed UTF-8, byte order marks, characters above U+FFFF, backslashes,
+// escape-shaped text, CR LF.
+const mixed = writeInput('mixed.txt', Buffer.concat([
+  Buffer.from('\xEF\xBB\xBFZa\xC5\x99\xC3\xADzen\xC3\xAD C:\\DOS\\u00e9 \\\r\n', 'latin1'),
+  Buffer.from([0x80, 0xbf, 0xc3, 0x41, 0xf0, 0x9f, 0x98, 0x80, 0xed, 0xa0, 0x80, 0xef, 0xbb, 0xbf, 0x0a, 0xe2, 0x82]),
+]));
+// A letter in code page 852, as the Linux program writes it, euro escapes
+// included: what the preview must recognise.
+const letterText = 'Vážený pane Dvořáku,\nposílám Vám účet na 120 € za opravu střechy.\n' +
+                   'S pozdravem\nJiří Šťastný\n';
+const letter = writeInput('LETTER.852', linux(['852'], writeInput('letter-source.txt', letterText)));
+const russian = writeInput('привет.txt', 'Съешь же ещё этих мягких французских булок, да выпей чаю. № 5 — €\n');
+const empty = writeInput('empty.txt', '');
+// Large enough for many steps of the progress bar: the worker reports
+// each slice it reads, as large as the module's input buffer (4 MB).
+const largeSize = 64 * 1000 * 1000;
+const largeLine = Buffer.from('Nejlepší čeština na světě: 120 € za kus, šťastný kůň \\ úpěl.\n');
+const large = writeInput('large.txt', Buffer.concat(Array(Math.ceil(largeSize / largeLine.length)).fill(largeLine)));
+
+// ---- The browser ----
+
+const browser = await chromium.launch({
+  executablePath: chromiumPath,
+  headless: true,
+  // Without these Chromium keeps trying to reach its own services.
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync'],
+});
+let exitCode = 1;
+const problems = [];
+try {
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 900 } });
+  const page = await context.newPage();
+  page.setDefaultTimeout(120000);
+  const requests = [];
+  page.on('request', (request) => requests.push(request.url()));
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warning') problems.push(message.text().slice(0, 300));
+  });
+  page.on('pageerror', (error) => problems.push(String(error).slice(0, 300)));
+  // A page whose process is gone ends the test at once, not action by
+  // action at each one's timeout.
+  page.on('crash', () => {
+    console.log('FAIL the page crashed');
+    process.exit(1);
+  });
+
+  // Ready, or a sentence on why not.
+  async function open(url) {
+    await page.goto(url);
+    await page.waitForFunction(() => document.body.dataset.ready || document.getElementById('error').textContent);
+    const error = await page.textContent('#error');
+    if (error) throw new Error(`the page did not start: ${error}`);
+  }
+  await open(pathToFileURL(pagePath).href);
+
+  const policy = await page.getAttribute('meta[http-equiv="Content-Security-Policy"]', 'content');
+  check('the page forbids network requests', /default-src 'none'/.test(policy) && /connect-src 'none'/.test(policy),
+        () => policy);
+  for (const id of ['file', 'direction', 'encid'])
+    check(`#${id} has a label`, (await page.locator(`label[for="${id}"]`).count()) === 1);
+
+  async function pick(path) {
+    await page.setInputFiles('#file', path);
+    const name = path.split('/').pop();
+    await page.waitForFunction((shown) => document.getElementById('preview').dataset.shows === shown, name);
+  }
+  async function settings(direction, encid) {
+    await page.selectOption('#direction', direction);
+    await page.selectOption('#encid', encid);
+  }
+  // Converts with the button and waits for the run to end.
+  async function convert() {
+    await page.click('#convert');
+    await page.waitForSelector('#cancel:disabled');
+  }
+  async function download() {
+    if ((await page.getAttribute('#download', 'href')) === null)
+      throw new Error(`nothing is offered for download; the page says ${JSON.stringify(await page.textContent('#message'))}, ` +
+                      JSON.stringify(await page.textContent('#error')));
+    const [done] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+    return { name: done.suggestedFilename(), bytes: readFileSync(await done.path()) };
+  }
+  async function convertAndCompare(name, path, direction, encid, expectedName) {
+    await pick(path);
+    await settings(direction, encid);
+    await convert();
+    const error = await page.textContent('#error');
+    check(`${name}: no error`, error === '', () => error);
+    const got = await download();
+    const expected = linux(direction === 'reverse' ? ['-r', encid] : [encid], path);
+    check(`${name}: the bytes are the Linux program's`, sameBytes(got.bytes, expected),
+          () => difference(got.bytes, expected));
+    check(`${name}: the download's name`, got.name === expectedName, () => got.name);
+  }
+
+  // ---- Conversions both ways ----
+
+  await convertAndCompare('forward into 852', brief, 'forward', '852', 'brief.852.txt');
+  // What the code page lacks, most frequent first: the escapes of the
+  // Linux program's output (the text holds no backslash of its own).
+  {
+    const escapes = new Map();
+    for (const [, digits] of linux(['852'], brief).toString('latin1').matchAll(/\\u([0-9A-F]{4})/g))
+      escapes.set(`U+${digits}`, (escapes.get(`U+${digits}`) || 0) + 1);
+    const expected = [...escapes].sort((a, b) => b[1] - a[1] || a[0].localeCompare(b[0])).map(([c]) => c);
+    const shown = await page.$$eval('#lacks-list li', (items) => items.map((item) => item.dataset.codepoint));
+    check('what 852 lacks, most frequent first', JSON.stringify(shown) === JSON.stringify(expected),
+          () => `${JSON.stringify(shown)}, expected ${JSON.stringify(expected)}`);
+    const total = [...escapes.values()].reduce((sum, count) => sum + count, 0);
+    const summary = await page.textContent('#lacks-summary');
+    check('what 852 lacks: the summary', escapes.size > 1 && total > escapes.size &&
+          summary.includes(`lacks ${escapes.size} characters of the file: ${total} became escapes`), () => summary);
+  }
+  await convertAndCompare('forward into 852, malformed and escape-shaped input', mixed, 'forward', '852', 'mixed.852.txt');
+  await convertAndCompare('forward into 866', russian, 'forward', '866', 'привет.866.txt');
+  await convertAndCompare('forward into 1252', russian, 'forward', '1252', 'привет.1252.txt');
+  await convertAndCompare('reverse from 852', letter, 'reverse', '852', 'LETTER.utf8.txt');
+  await convertAndCompare('reverse from 866', brief, 'reverse', '866', 'brief.utf8.txt');
+  await convertAndCompare('forward into kam', mixed, 'forward', 'kam', 'mixed.kam.txt');
+
+  // From the keyboard: the direction and the code page chosen with keys,
+  // the conversion started and the result taken with Enter.
+  {
+    await pick(brief);
+    await settings('forward', '437');
+    await page.focus('#direction');
+    await page.keyboard.press('ArrowDown');
+    await page.focus('#encid');
+    await page.keyboard.press('ArrowDown');
+    const chosen = [await page.inputValue('#direction'), await page.inputValue('#encid')];
+    check('keys choose the direction and the code page', chosen[0] === 'reverse' && chosen[1] === '775',
+          () => JSON.stringify(chosen));
+    await page.focus('#convert');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#cancel:disabled');
+    await page.focus('#download');
+    const [done] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
+    const bytes = readFileSync(await done.path());
+    check('a conversion from the keyboard', sameBytes(bytes, linux(['-r', '775'], brief)));
+  }
+
+  // ---- The preview ----
+
+  await pick(letter);
+  {
+    const rows = await page.$$eval('#preview [data-encid]', (found) =>
+      found.map((row) => [row.dataset.encid, row.querySelector('.preview-text').textContent]));
+    const encids = execFileSync(linuxProgram, ['-l']).toString().split('\n').slice(2, -2).map((line) => line.trim().split(/ +/)[0]);
+    check('a preview row for each code page, in the order of the list',
+          JSON.stringify(rows.map(([encid]) => encid)) === JSON.stringify(encids), () => JSON.stringify(rows));
+    for (const [encid, text] of rows) {
+      const expected = linux(['-r', encid], letter).toString('utf8').replace(/\n$/, '');
+      check(`the preview row of ${encid}`, text === expected, () => `${JSON.stringify(text)}, expected ${JSON.stringify(expected)}`);
+    }
+    const row852 = rows.find(([encid]) => encid === '852');
+    check('the 852 row reads right', row852 && row852[1] === letterText.replace(/\n$/, ''));
+  }
+  await page.check('#preview [data-encid="852"] input');
+  check('the chosen row sets the conversion', (await page.inputValue('#direction')) === 'reverse' &&
+        (await page.inputValue('#encid')) === '852' && (await page.textContent('#map-name')) === '852');
+  await convert();
+  check('the chosen row converts the file', sameBytes((await download()).bytes, linux(['-r', '852'], letter)));
+  await page.screenshot({ path: join(outDir, 'page.png'), fullPage: true });
+
+  // ---- The grid of every code page ----
+
+  const encids = await page.$$eval('#encid option', (options) => options.map((option) => option.value));
+  check('twelve code pages to choose from', encids.length === 12, () => JSON.stringify(encids));
+  for (const encid of encids) {
+    await page.selectOption('#encid', encid);
+    const dumpPath = join(files, `${encid}.bin`);
+    rmSync(dumpPath, { force: true });
+    execFileSync(linuxProgram, ['-d', encid, dumpPath]);
+    const dump = readFileSync(dumpPath);
+    const cells = await page.$$eval('#map td', (found) =>
+      found.map((cell) => ({
+        byte: cell.dataset.byte,
+        codepoint: cell.dataset.codepoint,
+        char: cell.querySelector('.char').textContent,
+        shows: cell.querySelector('.byte').textContent + ' ' + cell.querySelector('.codepoint').textContent,
+        kind: cell.className,
+      })));
+    const faults = [];
+    if (cells.length !== 128) faults.push(`${cells.length} cells`);
+    cells.forEach((cell, i) => {
+      const codepoint = dump.readUInt16LE(2 * i);
+      const name = 'U+' + codepoint.toString(16).toUpperCase().padStart(4, '0');
+      const label = { 0x3f: ['undefined', 'undefined'], 0xa0: ['invisible', 'NBSP'], 0xad: ['invisible', 'SHY'] }[codepoint];
+      const [kind, char] = label || ['', String.fromCodePoint(codepoint)];
+      const shows = `${(128 + i).toString(16).toUpperCase()} ${name}`;
+      if (cell.byte !== String(128 + i) || cell.codepoint !== name || cell.char !== char || cell.kind !== kind ||
+          cell.shows !== shows)
+        faults.push(`${JSON.stringify(cell)}, expected byte ${128 + i} ${name} ${JSON.stringify(char)} ${kind}`);
+    });
+    check(`the grid of ${encid}`, faults.length === 0, () => faults.slice(0, 4).join('\n  '));
+  }
+
+  // ---- A large file, a cancelled run ----
+
+  await pick(large);
+  await settings('forward', '852');
+  await page.evaluate(() => {
+    // Every value the progress bar takes, and whether it was shown.
+    window.progressSeen = [];
+    const bar = document.getElementById('progress');
+    new MutationObserver(() => window.progressSeen.push([bar.value, bar.max,
+      !document.getElementById('progress-row').hidden])).observe(bar, { attributes: true });
+  });
+  // Cancelled at once: the workers are ended before they report anything.
+  await page.evaluate(() => {
+    document.getElementById('convert').click();
+    document.getElementById('cancel').click();
+  });
+  check('a cancelled run offers nothing', (await page.isHidden('#result')) &&
+        (await page.getAttribute('#download', 'href')) === null &&
+        /Cancelled/.test(await page.textContent('#message')) && !(await page.isDisabled('#convert')));
+  await page.evaluate(() => (window.progressSeen = []));
+  await convert();
+  {
+    const seen = await page.evaluate(() => window.progressSeen);
+    const steps = seen.filter(([value, max, shown]) => shown && value > 0 && value < max);
+    check('the progress bar moves through a large file', steps.length >= 10 &&
+          steps.every(([value], i) => i === 0 || value > steps[i - 1][0]), () => JSON.stringify(seen.slice(0, 40)));
+    check('the progress bar is gone when the run is over', await page.isHidden('#progress-row'));
+    const got = await download();
+    const expected = linux(['852'], large);
+    check('a large file: the bytes are the Linux program\'s', sameBytes(got.bytes, expected),
+          () => difference(got.bytes, expected));
+    // One euro sign a line, and a backslash of the text's own.
+    const lines = Math.ceil(largeSize / largeLine.length);
+    const summary = await page.textContent('#lacks-summary');
+    check('a large file: the escapes counted', summary.includes(`lacks one character of the file: ${lines} became escapes`),
+          () => summary);
+  }
+
+  // ---- An empty file, a file that can't be read any more ----
+
+  for (const direction of ['forward', 'reverse']) {
+    await pick(empty);
+    await settings(direction, '852');
+    await convert();
+    const got = await download();
+    check(`an empty file gives an empty result (${direction})`, got.bytes.length === 0 && (await page.textContent('#error')) === '' &&
+          /empty/.test(await page.textContent('#message')), () => `${got.bytes.length} bytes`);
+  }
+  {
+    const vanishing = writeInput('vanishing.txt', czech);
+    await pick(vanishing);
+    await settings('forward', '852');
+    rmSync(vanishing);
+    await convert();
+    const error = await page.textContent('#error');
+    check('a file that can not be read: a message', /could not be read/.test(error), () => error);
+    check('a file that can not be read: nothing to download', (await page.isHidden('#result')) &&
+          (await page.getAttribute('#download', 'href')) === null);
+  }
+
+  // ---- From a static server: the same file over loopback HTTP ----
+
+  const server = createServer((request, response) => {
+    if (request.url !== '/varuroru.html') {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(readFileSync(pagePath));
+  });
+  await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
+  const served = `http://127.0.0.1:${server.address().port}/varuroru.html`;
+  try {
+    await open(served);
+    await convertAndCompare('from a static server: forward into 852', brief, 'forward', '852', 'brief.852.txt');
+  } finally {
+    server.close();
+  }
+
+  // ---- Nothing went out, nothing went wrong ----
+
+  const outside = requests.filter((url) => !url.startsWith('file:') && !url.startsWith('blob:') && url !== served);
+  check('no request but for the page and its worker', outside.length === 0 && requests.length > 0,
+        () => JSON.stringify(outside.slice(0, 5)));
+  check('nothing on the console', problems.length === 0, () => problems.slice(0, 5).join('\n  '));
+  exitCode = failed === 0 && passed > 0 ? 0 : 1;
+} catch (error) {
+  console.log(`FAIL the test itself: ${error.stack || error}`);
+  if (problems.length > 0) console.log(`  the console said:\n  ${problems.slice(0, 5).join('\n  ')}`);
+  ++failed;
+} finally {
+  await browser.close();
+}
+console.log(`screenshot: ${join(outDir, 'page.png')}`);
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(exitCode);

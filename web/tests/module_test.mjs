@@ -1,0 +1,300 @@
+// The page's WebAssembly module under node, against the end-to-end table
+// and the Linux program built without the trace:
+//   - every conversion row of the table, forward and back, through the
+//     module, byte for byte, with its exit code and standard error;
+//   - the escapes it counts for those rows, which must be the escapes the
+//     row's output holds;
+//   - large generated texts of every code page, both ways, which cross the
+//     module's buffers and its block converters, against the Linux program;
+//   - failed reads, an input that can't be opened and failed writes;
+//   - each code page's table against the Linux program's dump, and the
+//     registry against its list.
+//
+//   node module_test.mjs <varuroru.js> <e2e-conversion-rows> <varuroru-untraced> <scratch dir>
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join, resolve } from 'node:path';
+
+const [modulePath, rowsProgram, linuxProgram, scratch] = process.argv.slice(2);
+if (!scratch) {
+  console.error('usage: node module_test.mjs <varuroru.js> <e2e-conversion-rows> <varuroru-untraced> <scratch dir>');
+  process.exit(2);
+}
+const require = createRequire(import.meta.url);
+const createModule = require('../converter.js').loader(
+  require(resolve(modulePath)),
+  await WebAssembly.compile(readFileSync(modulePath.replace(/\.js$/, '.wasm'))));
+const converter = require('../converter.js');
+rmSync(scratch, { recursive: true, force: true });
+mkdirSync(scratch, { recursive: true });
+
+let passed = 0;
+let failed = 0;
+function check(name, ok, detail) {
+  if (ok) {
+    ++passed;
+    return;
+  }
+  ++failed;
+  console.log(`FAIL ${name}${detail ? '\n  ' + detail() : ''}`);
+}
+
+const fromHex = (text) => Uint8Array.from(text.match(/../g) || [], (pair) => parseInt(pair, 16));
+const toHex = (bytes) => Buffer.from(bytes).toString('hex');
+const sameBytes = (a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
+function firstDifference(a, b) {
+  let i = 0;
+  while (i < a.length && i < b.length && a[i] === b[i]) ++i;
+  return `lengths ${a.length} and ${b.length}, first difference at ${i}: ` +
+         `got ${toHex(a.subarray(i, i + 16))}, expected ${toHex(b.subarray(i, i + 16))}`;
+}
+
+// The Linux program on bytes written to a file: its standard output.
+function linux(args, input) {
+  const path = join(scratch, 'input');
+  writeFileSync(path, input);
+  return new Uint8Array(execFileSync(linuxProgram, [...args, path], { maxBuffer: 1 << 30 }));
+}
+
+async function escapesOf(encid, bytes) {
+  const escapes = [];
+  const ok = await converter.countEscapes(createModule, {
+    encid,
+    read: converter.readerOver(bytes),
+    escaped: (codepoint) => escapes.push(codepoint),
+  });
+  return ok ? escapes : null;
+}
+
+// The escapes, in order, are the forward output's: each is found at the
+// next escape form in it, and the output holds no other. Only for texts
+// without backslashes, whose every backslash in the output opens an escape.
+function escapesMatch(escapes, out) {
+  const text = Buffer.from(out).toString('latin1');
+  let at = 0;
+  for (const codepoint of escapes) {
+    const form = '\\u' + codepoint.toString(16).toUpperCase().padStart(4, '0');
+    const found = text.indexOf(form, at);
+    if (found < 0 || text.indexOf('\\', at) !== found) return false;
+    at = found + form.length;
+  }
+  return text.split('\\').length - 1 === escapes.length;
+}
+
+// ---- The conversion rows of the end-to-end table ----
+
+const rows = JSON.parse(execFileSync(rowsProgram, { encoding: 'utf8' }));
+check('the table has conversion rows both ways', rows.some((r) => r.reverse) && rows.some((r) => !r.reverse));
+for (const row of rows) {
+  const input = fromHex(row.input);
+  const expected = fromHex(row.out);
+  const result = await converter.convertBytes(createModule, row.reverse, row.encid, input);
+  check(row.name, sameBytes(result.out, expected) && result.exit === row.exit && sameBytes(result.errors, fromHex(row.err)),
+        () => `exit ${result.exit} (expected ${row.exit}), standard output ${firstDifference(result.out, expected)}, ` +
+              `standard error ${toHex(result.errors)} (expected ${row.err})`);
+  if (!row.reverse && row.exit === 0 && !input.includes(0x5c)) {
+    const escapes = await escapesOf(row.encid, input);
+    check(`${row.name}: the escapes counted`, escapes !== null && escapesMatch(escapes, expected),
+          () => `counted ${JSON.stringify(escapes)} for output ${toHex(expected)}`);
+  }
+}
+
+// ---- Large texts against the Linux program ----
+
+// xorshift32: the same texts on every run.
+function randomSource(seed) {
+  let state = seed >>> 0 || 1;
+  return (bound) => {
+    state ^= state << 13;
+    state >>>= 0;
+    state ^= state >>> 17;
+    state ^= state << 5;
+    state >>>= 0;
+    return state % bound;
+  };
+}
+
+const encoder = new TextEncoder();
+
+// UTF-8 text for a code page: runs of ASCII words, runs of the page's own
+// letters (which the block converters take), characters it lacks, and now
+// and then a byte order mark, a character above U+FFFF, a malformed or cut
+// sequence, CR LF; with backslashes and escape-shaped text where asked.
+function forwardText(table, size, seed, backslashes) {
+  const random = randomSource(seed);
+  const letters = [...table].filter((c) => c >= 0x80);
+  const lacking = [0x20ac, 0x4e2d, 0x0416, 0x00e9, 0x0151, 0x2603, 0xfffd, 0x0080].filter((c) => !table.includes(c));
+  const pieces = [];
+  let length = 0;
+  const add = (bytes) => {
+    pieces.push(bytes);
+    length += bytes.length;
+  };
+  while (length < size) {
+    const kind = random(100);
+    if (kind < 40) {
+      let word = '';
+      for (let n = 1 + random(60); n > 0; --n) word += String.fromCharCode(random(5) === 0 ? 32 : 97 + random(26));
+      add(encoder.encode(word));
+    } else if (kind < 75) {
+      let run = '';
+      for (let n = 1 + random(90); n > 0; --n)
+        run += random(4) === 0 ? ' ' : String.fromCodePoint(letters[random(letters.length)]);
+      add(encoder.encode(run));
+    } else if (kind < 85) {
+      add(encoder.encode(String.fromCodePoint(lacking[random(lacking.length)])));
+    } else if (kind < 88) {
+      add(Uint8Array.of(0xef, 0xbb, 0xbf));
+    } else if (kind < 90) {
+      add(encoder.encode(String.fromCodePoint(0x10000 + random(0x100000))));
+    } else if (kind < 93) {
+      const malformed = [[0x80], [0xbf, 0x41], [0xc3], [0xe2, 0x82], [0xf8], [0xc0, 0x80], [0xed, 0xa0, 0x80]];
+      add(Uint8Array.from(malformed[random(malformed.length)]));
+    } else if (kind < 97) {
+      add(encoder.encode('\r\n'));
+    } else if (backslashes) {
+      const shapes = ['\\', '\\u00e9', '\\U20AC', '\\u12', 'C:\\DOS\\'];
+      add(encoder.encode(shapes[random(shapes.length)]));
+    }
+  }
+  return converter.concat(pieces);
+}
+
+// Code page bytes: runs of ASCII, runs of high bytes, and escapes whole,
+// cut short or refused.
+function reverseBytes(size, seed) {
+  const random = randomSource(seed);
+  const pieces = [];
+  let length = 0;
+  while (length < size) {
+    const kind = random(100);
+    let piece;
+    if (kind < 45) {
+      piece = Uint8Array.from({ length: 1 + random(80) }, () => (random(6) === 0 ? 32 : 97 + random(26)));
+    } else if (kind < 90) {
+      piece = Uint8Array.from({ length: 1 + random(80) }, () => 128 + random(128));
+    } else if (kind < 95) {
+      piece = encoder.encode('\\u' + random(0x10000).toString(16).padStart(4, '0'));
+    } else {
+      const shapes = ['\\', '\\u', '\\u00G9', '\\x', '\\\\u00E9', '\\u12\\u00e9'];
+      piece = encoder.encode(shapes[random(shapes.length)]);
+    }
+    pieces.push(piece);
+    length += piece.length;
+  }
+  return converter.concat(pieces);
+}
+
+const shared = await createModule({});
+const pages = converter.registry(shared);
+// Texts that cross two refills of the module's input buffer, whose size
+// its first read tells.
+let readSize = 0;
+await converter.convert(createModule, {
+  reverse: false,
+  encid: '437',
+  read: (view) => ((readSize = readSize || view.length), 0),
+  write: () => true,
+});
+check('the module reads in large slices', readSize >= 64 * 1024, () => `${readSize} bytes`);
+const largeSize = Math.floor(2.5 * readSize);
+for (const [index, page] of pages.entries()) {
+  const table = converter.table(shared, page.encid);
+  for (const backslashes of [false, true]) {
+    const text = forwardText(table, largeSize, 1000 + index * 2 + (backslashes ? 1 : 0), backslashes);
+    const result = await converter.convertBytes(createModule, false, page.encid, text);
+    const expected = linux([page.encid], text);
+    const name = `forward into ${page.encid}, ${text.length} bytes${backslashes ? ' with backslashes' : ''}`;
+    check(name, result.exit === 0 && sameBytes(result.out, expected), () => firstDifference(result.out, expected));
+    if (!backslashes) {
+      const escapes = await escapesOf(page.encid, text);
+      check(`${name}: the escapes counted`, escapes !== null && escapesMatch(escapes, expected),
+            () => `counted ${escapes && escapes.length}`);
+    }
+  }
+  const bytes = reverseBytes(largeSize, 2000 + index);
+  const result = await converter.convertBytes(createModule, true, page.encid, bytes);
+  const expected = linux(['-r', page.encid], bytes);
+  check(`reverse from ${page.encid}, ${bytes.length} bytes`, result.exit === 0 && sameBytes(result.out, expected),
+        () => firstDifference(result.out, expected));
+}
+
+// ---- Failures of the streams ----
+
+// A read that fails after the first: what was converted before is
+// written, the message goes to standard error, exit code 2; the Linux
+// program's output for the bytes read before the failure is the same.
+for (const reverse of [false, true]) {
+  const bytes = reverse ? reverseBytes(largeSize, 3) : forwardText(converter.table(shared, '852'), largeSize, 4, false);
+  const whole = converter.readerOver(bytes);
+  let reads = 0;
+  let firstRead = 0;
+  const chunks = [];
+  const result = await converter.convert(createModule, {
+    reverse,
+    encid: '852',
+    read: (view) => {
+      if (reads++ > 0) return -1;
+      return (firstRead = whole(view));
+    },
+    write: (view) => chunks.push(view.slice()) > 0,
+  });
+  const expected = linux(reverse ? ['-r', '852'] : ['852'], bytes.subarray(0, firstRead));
+  const out = converter.concat(chunks);
+  check(`a failed read (${reverse ? 'reverse' : 'forward'})`,
+        result.exit === 2 && Buffer.from(result.errors).toString() === 'ERROR: Failed to read input file.\n' &&
+        firstRead > 0 && firstRead < bytes.length && sameBytes(out, expected),
+        () => `exit ${result.exit}, errors ${JSON.stringify(Buffer.from(result.errors).toString())}, ${firstDifference(out, expected)}`);
+}
+{
+  const counted = await converter.countEscapes(createModule, { encid: '852', read: () => -1, escaped: () => {} });
+  check('a failed read fails the count of escapes', counted === false);
+}
+
+// An input that can't be opened, and output that can't be written.
+{
+  const out = [];
+  const module = await createModule({
+    openInput: () => false,
+    writeOutput: (stream, view) => out.push([stream, Buffer.from(view).toString()]) > 0,
+  });
+  const exit = module.ccall('varuroru_convert', 'number', ['number', 'string'], [0, '852']);
+  check('an input that can not be opened', exit === 2 && JSON.stringify(out) === JSON.stringify([[1, 'ERROR: Failed to open input file.\n']]),
+        () => `exit ${exit}, wrote ${JSON.stringify(out)}`);
+}
+for (const reverse of [false, true]) {
+  const errors = [];
+  const module = await createModule({
+    openInput: () => true,
+    readInput: converter.readerOver(encoder.encode('some text\n')),
+    writeOutput: (stream, view) => stream === 2 && errors.push(Buffer.from(view).toString()) > 0,
+  });
+  const exit = module.ccall('varuroru_convert', 'number', ['number', 'string'], [reverse ? 1 : 0, '437']);
+  check(`output that can not be written (${reverse ? 'reverse' : 'forward'})`,
+        exit === 4 && errors.join('') === 'ERROR: Failed to write output.\n', () => `exit ${exit}, errors ${errors}`);
+}
+
+// ---- Tables and registry ----
+
+for (const page of pages) {
+  const path = join(scratch, `dump-${page.encid}.bin`);
+  rmSync(path, { force: true });
+  execFileSync(linuxProgram, ['-d', page.encid, path]);
+  const dump = new Uint8Array(readFileSync(path));
+  const table = converter.table(shared, page.encid);
+  const mine = new Uint8Array(table.buffer, table.byteOffset, 256);
+  check(`the table of ${page.encid} is the dump`, sameBytes(mine, dump), () => firstDifference(mine, dump));
+}
+check('an unknown encid has no table', converter.table(shared, 'cp852') === null);
+{
+  const list = execFileSync(linuxProgram, ['-l'], { encoding: 'latin1' }).split('\n').slice(2, -2);
+  const expected = list.map((line) => line.trim().replace(/ {4}/, '\t'));
+  const mine = pages.map((page) => `${page.encid}\t${page.description}`);
+  check('the registry is the list', JSON.stringify(mine) === JSON.stringify(expected),
+        () => `got ${JSON.stringify(mine)}, expected ${JSON.stringify(expected)}`);
+}
+
+rmSync(scratch, { recursive: true, force: true });
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 && passed > 0 ? 0 : 1);

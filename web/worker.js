@@ -1,0 +1,76 @@
+// The page's worker: one job on the picked File, off the page's thread,
+// after which the page ends it. The File is read in slices, as the
+// conversion's input buffer asks for them, and standard output goes back
+// as Blob parts, so neither the input nor the result is ever held by the
+// script as a whole.
+//
+// A job is { job: 'convert', file, reverse, encid, compiled } or
+// { job: 'count', file, encid, compiled }, compiled the WebAssembly module
+// the page compiled. It posts
+//   { type: 'progress', done }            after each slice read
+//   { type: 'converted', exit, errors, result }  errors the bytes of
+//                                          standard error, result a Blob
+//   { type: 'counted', ok, escapes }      escapes [[codepoint, count]...],
+//                                          most frequent first
+//   { type: 'crashed', message }          the module itself failed
+'use strict';
+
+// Reads the file from its start, a slice at a time; a slice that can't be
+// read (the file changed or went since it was picked) fails the read.
+function fileReader(file, progress) {
+  const reader = new FileReaderSync();
+  let position = 0;
+  return (view) => {
+    let count = 0;
+    while (count < view.length && position < file.size) {
+      const end = Math.min(file.size, position + view.length - count);
+      let bytes;
+      try {
+        bytes = new Uint8Array(reader.readAsArrayBuffer(file.slice(position, end)));
+      } catch (error) {
+        return -1;
+      }
+      if (bytes.length !== end - position) return -1;
+      view.set(bytes, count);
+      count += bytes.length;
+      position = end;
+    }
+    if (progress) progress(position);
+    return count;
+  };
+}
+
+async function convertJob({ file, reverse, encid, compiled }) {
+  const parts = [];
+  const { exit, errors } = await varuroruConverter.convert(varuroruConverter.loader(createVaruroru, compiled), {
+    reverse,
+    encid,
+    read: fileReader(file, (done) => self.postMessage({ type: 'progress', done })),
+    write: (view) => {
+      parts.push(new Blob([view]));
+      return true;
+    },
+  });
+  const result = new Blob(parts, { type: 'application/octet-stream' });
+  self.postMessage({ type: 'converted', exit, errors, result });
+}
+
+async function countJob({ file, encid, compiled }) {
+  const counts = new Map();
+  const ok = await varuroruConverter.countEscapes(varuroruConverter.loader(createVaruroru, compiled), {
+    encid,
+    read: fileReader(file),
+    escaped: (codepoint) => counts.set(codepoint, (counts.get(codepoint) || 0) + 1),
+  });
+  const escapes = [...counts].sort((a, b) => b[1] - a[1] || a[0] - b[0]);
+  self.postMessage({ type: 'counted', ok, escapes });
+}
+
+self.onmessage = async (event) => {
+  try {
+    if (event.data.job === 'convert') await convertJob(event.data);
+    else await countJob(event.data);
+  } catch (error) {
+    self.postMessage({ type: 'crashed', message: String(error && error.message ? error.message : error) });
+  }
+};
