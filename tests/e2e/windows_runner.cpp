@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,10 +55,23 @@ std::vector<Outcome> runOnWindows(const std::vector<Case>& cases, const std::str
             outcomes.push_back(Outcome{});
             continue;
         }
+        const Case& c = cases[i];
         fs::path dir = fs::path(base) / std::to_string(i);
         fs::create_directory(dir);
-        Outcome outcome = runCase(cases[i], program, {wine}, dir.string());
-        outcome.strays = strays(cases[i], dir);
+        Outcome outcome = runCase(c, program, {wine}, dir.string());
+        // The program says why on standard output or error whenever it
+        // ends with 1. Nothing at all with 1 is Wine failing to start it,
+        // seen once in some thousands of runs on a machine under load: such
+        // a case runs again, once, in a fresh directory, and says so. A
+        // fault of the program's own shows again.
+        if (outcome.exit == 1 && outcome.out.empty() && outcome.err.empty() && c.stdoutPath.empty() &&
+            !(c.exit == 1 && c.out.empty() && c.err.empty())) {
+            std::cout << "note: wine ran nothing for \"" << c.name << "\"; running it again\n";
+            fs::remove_all(dir);
+            fs::create_directory(dir);
+            outcome = runCase(c, program, {wine}, dir.string());
+        }
+        outcome.strays = strays(c, dir);
         outcomes.push_back(outcome);
     }
     fs::remove_all(base);
