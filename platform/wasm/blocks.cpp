@@ -13,16 +13,4 @@ void prepare(const std::uint16_t* lookuptable, profile::BlockTables& tables)
     tables.reverse = reverseSse2;
 }
 
-void forward(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
-             unsigned char*& out, unsigned char* outEnd)
-{
-    tables.forward(tables, in, inEnd, out, outEnd);
-}
-
-void reverse(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
-             unsigned char*& out, unsigned char* outEnd)
-{
-    tables.reverse(tables, in, inEnd, out, outEnd);
-}
-
 }  // namespace blocks

@@ -22,6 +22,8 @@ import { createRequire } from 'node:module';
 import { delimiter, join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
+import { check, counts, sameBytes, summary } from './checks.mjs';
+
 const [pagePath, linuxProgram, outDir] = process.argv.slice(2).map((path) => path && resolve(path));
 if (!outDir) {
   console.error('usage: node browser_test.mjs <varuroru.html> <varuroru-untraced> <output folder>');
@@ -61,17 +63,6 @@ rmSync(outDir, { recursive: true, force: true });
 const files = join(outDir, 'files');
 mkdirSync(files, { recursive: true });
 
-let passed = 0;
-let failed = 0;
-function check(name, ok, detail) {
-  if (ok) {
-    ++passed;
-    return;
-  }
-  ++failed;
-  console.log(`FAIL ${name}${detail ? '\n  ' + detail() : ''}`);
-}
-const sameBytes = (a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
 function difference(got, expected) {
   let i = 0;
   while (i < got.length && i < expected.length && got[i] === expected[i]) ++i;
@@ -120,7 +111,6 @@ const browser = await chromium.launch({
   args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
          '--disable-component-update', '--disable-sync'],
 });
-let exitCode = 1;
 const problems = [];
 try {
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 900 } });
@@ -374,14 +364,12 @@ try {
   check('no request but for the page and its worker', outside.length === 0 && requests.length > 0,
         () => JSON.stringify(outside.slice(0, 5)));
   check('nothing on the console', problems.length === 0, () => problems.slice(0, 5).join('\n  '));
-  exitCode = failed === 0 && passed > 0 ? 0 : 1;
 } catch (error) {
   console.log(`FAIL the test itself: ${error.stack || error}`);
   if (problems.length > 0) console.log(`  the console said:\n  ${problems.slice(0, 5).join('\n  ')}`);
-  ++failed;
+  ++counts.failed;
 } finally {
   await browser.close();
 }
 console.log(`screenshot: ${join(outDir, 'page.png')}`);
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(exitCode);
+process.exit(summary());

@@ -16,6 +16,8 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 
+import { check, sameBytes, summary } from './checks.mjs';
+
 const [modulePath, rowsProgram, linuxProgram, scratch] = process.argv.slice(2);
 if (!scratch) {
   console.error('usage: node module_test.mjs <varuroru.js> <e2e-conversion-rows> <varuroru-untraced> <scratch dir>');
@@ -29,20 +31,9 @@ const converter = require('../converter.js');
 rmSync(scratch, { recursive: true, force: true });
 mkdirSync(scratch, { recursive: true });
 
-let passed = 0;
-let failed = 0;
-function check(name, ok, detail) {
-  if (ok) {
-    ++passed;
-    return;
-  }
-  ++failed;
-  console.log(`FAIL ${name}${detail ? '\n  ' + detail() : ''}`);
-}
 
 const fromHex = (text) => Uint8Array.from(text.match(/../g) || [], (pair) => parseInt(pair, 16));
 const toHex = (bytes) => Buffer.from(bytes).toString('hex');
-const sameBytes = (a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
 function firstDifference(a, b) {
   let i = 0;
   while (i < a.length && i < b.length && a[i] === b[i]) ++i;
@@ -296,5 +287,4 @@ check('an unknown encid has no table', converter.table(shared, 'cp852') === null
 }
 
 rmSync(scratch, { recursive: true, force: true });
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 && passed > 0 ? 0 : 1);
+process.exit(summary());
