@@ -20,12 +20,7 @@ if(NOT EXISTS "${COM}")
   message(FATAL_ERROR "${COM} is missing")
 endif()
 
-# Writes TEXT to FILE with every line feed turned into CR LF.
-function(write_dos_text file text)
-  string(REPLACE "\r\n" "\n" text "${text}")
-  string(REPLACE "\n" "\r\n" text "${text}")
-  file(WRITE "${file}" "${text}")
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/crlf-text.cmake")
 
 # A fresh start: zip adds to an archive that exists instead of replacing it.
 file(REMOVE_RECURSE "${STAGING}")
@@ -47,11 +42,11 @@ string(REGEX REPLACE "[^\n]${backspace}" "" manual "${manual}")
 if(manual MATCHES "[^\t\n -~]")
   message(FATAL_ERROR "the DOS manual holds a byte that is not printable ASCII")
 endif()
-write_dos_text("${STAGING}/DOC/VARURORU/VARURORU.TXT" "${manual}")
+write_crlf_text("${STAGING}/DOC/VARURORU/VARURORU.TXT" "${manual}")
 
 # The package description, in the Linux Software Map format that FreeDOS
 # package managers read.
-write_dos_text("${STAGING}/APPINFO/VARURORU.LSM" "\
+write_crlf_text("${STAGING}/APPINFO/VARURORU.LSM" "\
 Begin4
 Title:          varuroru
 Version:        ${VERSION}

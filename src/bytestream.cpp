@@ -74,23 +74,6 @@ void writeText(ByteSink& sink, const char* text)
     writeBytes(sink, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
 }
 
-namespace {
-
-// value in the given base, upper-case digits, zero-padded to minDigits.
-void writeNumber(ByteSink& sink, unsigned long value, unsigned base, int minDigits)
-{
-    char digits[24];  // enough for 64 bits in decimal
-    int count = 0;
-    do {
-        digits[count++] = "0123456789ABCDEF"[value % base];
-        value /= base;
-    } while (value != 0);
-    while (count < minDigits) digits[count++] = '0';
-    while (count > 0) writeByte(sink, static_cast<unsigned char>(digits[--count]));
-}
-
-}  // namespace
-
 void writeDecimal(ByteSink& sink, long value)
 {
     unsigned long magnitude = static_cast<unsigned long>(value);
@@ -98,10 +81,11 @@ void writeDecimal(ByteSink& sink, long value)
         writeByte(sink, '-');
         magnitude = 0ul - magnitude;
     }
-    writeNumber(sink, magnitude, 10, 1);
-}
-
-void writeHex(ByteSink& sink, unsigned long value, int minDigits)
-{
-    writeNumber(sink, value, 16, minDigits);
+    char digits[24];  // enough for 64 bits
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0) writeByte(sink, static_cast<unsigned char>(digits[--count]));
 }

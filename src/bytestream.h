@@ -70,8 +70,4 @@ void writeText(ByteSink& sink, const char* text);
 // value in decimal, a minus sign in front when negative (printf's "%d").
 void writeDecimal(ByteSink& sink, long value);
 
-// value in upper-case hexadecimal, zero-padded on the left to at least
-// minDigits digits (printf's "%0*X").
-void writeHex(ByteSink& sink, unsigned long value, int minDigits);
-
 #endif

@@ -12,12 +12,7 @@ foreach(var EXE README LICENSE STAGING ARCHIVE VERSION DATE HOMEPAGE)
   endif()
 endforeach()
 
-# Writes TEXT to FILE with every line feed turned into CR LF.
-function(write_windows_text file text)
-  string(REPLACE "\r\n" "\n" text "${text}")
-  string(REPLACE "\n" "\r\n" text "${text}")
-  file(WRITE "${file}" "${text}")
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/crlf-text.cmake")
 
 file(REMOVE_RECURSE "${STAGING}")
 file(REMOVE "${ARCHIVE}")
@@ -30,9 +25,9 @@ file(REMOVE "${STAGING}/README.in.txt")
 if(readme MATCHES "[^\t\n -~]")
   message(FATAL_ERROR "README.txt holds a byte that is not printable ASCII")
 endif()
-write_windows_text("${STAGING}/README.txt" "${readme}")
+write_crlf_text("${STAGING}/README.txt" "${readme}")
 file(READ "${LICENSE}" license)
-write_windows_text("${STAGING}/LICENSE.txt" "${license}")
+write_crlf_text("${STAGING}/LICENSE.txt" "${license}")
 
 execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${ARCHIVE}" --format=zip "--mtime=${DATE} 00:00:00 UTC"
                         varuroru.exe README.txt LICENSE.txt

@@ -12,13 +12,6 @@ mode=$1 archive=$2
 
 . "$(dirname "$0")/../../../tests/packaging/checks.sh"
 
-# Every line of FILE ends in CR LF, and FILE ends with a line end.
-crlf_only()
-{
-    [ -s "$1" ] && [ "$(tail -c 2 "$1" | od -An -tx1 | tr -d ' ')" = 0d0a ] &&
-        ! LC_ALL=C grep -q "$(printf '[^\r]$')" "$1" &&
-        ! LC_ALL=C grep -qx '' "$1"
-}
 
 if [ ! -f "$archive" ]; then
     echo "FAIL: no archive $archive"
