@@ -1,8 +1,8 @@
-# Installation, the Debian package and the DOS distribution archive.
+# Installation and the Debian package. The DOS archive and the Windows
+# package are made by their programs' builds (platform/dos, platform/windows).
 #
 #   cmake --install build [--prefix DIR]   (DESTDIR honoured)
 #   cpack --config build/CPackConfig.cmake -G DEB
-#   cmake --build build --target dos-zip   -> build/VARURORU.ZIP
 
 include(GNUInstallDirs)
 
@@ -57,7 +57,7 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VARURORU_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VARURORU_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build[^/]*/" "/out/")
@@ -65,27 +65,3 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build[^/]*/" "/out/")
 # it the description's backslash reads back as a bad escape sequence.
 set(CPACK_VERBATIM_VARIABLES ON)
 include(CPack)
-
-# The DOS distribution archive, laid out as DOS package managers expect:
-# APPINFO/VARURORU.LSM, BIN/VARURORU.COM, DOC/VARURORU/VARURORU.TXT.
-if(VARURORU_BUILD_DOS)
-  find_program(VARURORU_MANDOC mandoc DOC "mandoc, which formats the DOS manual")
-  find_program(VARURORU_ZIP zip DOC "Info-ZIP zip, which packs the DOS archive")
-  set(VARURORU_DOS_ARCHIVE ${CMAKE_BINARY_DIR}/VARURORU.ZIP)
-  add_custom_target(dos-zip
-    COMMAND ${CMAKE_COMMAND}
-            -DCOM=${CMAKE_BINARY_DIR}/VARURORU.COM
-            -DMANPAGE=${PROJECT_SOURCE_DIR}/docs/varuroru.1
-            -DMANDOC=${VARURORU_MANDOC}
-            -DZIP=${VARURORU_ZIP}
-            -DSTAGING=${CMAKE_BINARY_DIR}/dos-archive
-            -DARCHIVE=${VARURORU_DOS_ARCHIVE}
-            -DVERSION=${VARURORU_RELEASE}
-            -DDATE=${VARURORU_RELEASE_DATE}
-            -DHOMEPAGE=${PROJECT_HOMEPAGE_URL}
-            -P ${PROJECT_SOURCE_DIR}/cmake/dos-archive.cmake
-    BYPRODUCTS ${VARURORU_DOS_ARCHIVE}
-    COMMENT "Packing the DOS archive VARURORU.ZIP"
-    VERBATIM)
-  add_dependencies(dos-zip varuroru_com)
-endif()

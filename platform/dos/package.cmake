@@ -1,13 +1,14 @@
-# Packs the DOS distribution archive: run by the dos-zip target as
+# Packs the DOS distribution archive: run by the dos-zip target of
+# platform/dos/CMakeLists.txt as
 #   cmake -DCOM=... -DMANPAGE=... -DMANDOC=... -DZIP=... -DSTAGING=...
-#         -DARCHIVE=... -DVERSION=... -DDATE=... -DHOMEPAGE=... -P dos-archive.cmake
+#         -DARCHIVE=... -DVERSION=... -DDATE=... -DHOMEPAGE=... -P package.cmake
 #
 # Every name in the archive is 8.3 and upper case, and both text files end
 # their lines with CR LF, so that DOS tools read them as they are.
 
 foreach(var COM MANPAGE STAGING ARCHIVE VERSION DATE HOMEPAGE)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
-    message(FATAL_ERROR "dos-archive.cmake: ${var} is not set")
+    message(FATAL_ERROR "package.cmake: ${var} is not set")
   endif()
 endforeach()
 if(NOT MANDOC)
@@ -20,7 +21,7 @@ if(NOT EXISTS "${COM}")
   message(FATAL_ERROR "${COM} is missing")
 endif()
 
-include("${CMAKE_CURRENT_LIST_DIR}/crlf-text.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/crlf-text.cmake")
 
 # A fresh start: zip adds to an archive that exists instead of replacing it.
 file(REMOVE_RECURSE "${STAGING}")

@@ -1,15 +1,15 @@
 #!/bin/sh
 # Checks the DOS distribution archive.
 #
-#   dos-archive.sh contents ARCHIVE COM RELEASE
+#   package.sh contents ARCHIVE COM RELEASE
 #       the archive's listing, names and text files;
-#   dos-archive.sh dosbox ARCHIVE LAUNCHER LINUX_PROGRAM
+#   package.sh dosbox ARCHIVE LAUNCHER LINUX_PROGRAM
 #       unpacks it and runs BIN\VARURORU.COM from it under DOSBox through
 #       LAUNCHER (DIRECTORY BATCH). Without DOSBox this fails.
 set -u
 mode=$1 archive=$2
 
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../../../tests/packaging/checks.sh"
 
 # FILE holds printable ASCII, tabs and CR LF line ends alone.
 plain_ascii()
@@ -121,7 +121,7 @@ dosbox)
     finish "DOS archive checks"
     ;;
 *)
-    echo "usage: dos-archive.sh contents ARCHIVE COM RELEASE | dosbox ARCHIVE LAUNCHER LINUX_PROGRAM" >&2
+    echo "usage: package.sh contents ARCHIVE COM RELEASE | dosbox ARCHIVE LAUNCHER LINUX_PROGRAM" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,153 @@
+# The programs built for other systems than the build machine: each an
+# ordinary CMake project of its own (platform/dos, platform/windows, web),
+# configured with its toolchain file and built in a directory of its own
+# below this build's by ExternalProject. Nothing of this build reaches it:
+# not its compiler, its CMAKE_CXX_FLAGS, a sanitizer, the hardening or the
+# CXXFLAGS and LDFLAGS of the environment. Each is built at every build of
+# this one, and its own build then compiles what changed, a shared source
+# in src/ too. Its tests are this build's (the tests folder beside it),
+# since they run it on the build machine, with the build machine's tools.
+#
+# One policy for all: VARURORU_BUILD_<NAME> is AUTO, ON or OFF. AUTO builds
+# it where its toolchain is found, and says which were left out; ON fails
+# the configuration without it, or without what its tests run it on when
+# the tests are built; OFF leaves it out.
+
+include(ExternalProject)
+
+set(VARURORU_LEFT_OUT)
+
+# varuroru_foreign_choice(<NAME> <description> <missing toolchain> <missing launcher>)
+# Decides whether the foreign build NAME is made: sets VARURORU_FOREIGN_<NAME>
+# in the caller. The missing lists name what is not found, empty when all is.
+function(varuroru_foreign_choice name description missing_toolchain missing_launcher)
+  set(option VARURORU_BUILD_${name})
+  set(${option} AUTO CACHE STRING "Build ${description}: AUTO (where its toolchain is found), ON or OFF")
+  set_property(CACHE ${option} PROPERTY STRINGS AUTO ON OFF)
+  set(value "${${option}}")
+  string(TOUPPER "${value}" value)
+  set(build OFF)
+  if(value STREQUAL "AUTO")
+    if(missing_toolchain)
+      list(JOIN missing_toolchain ", " missing_toolchain)
+      set(VARURORU_LEFT_OUT ${VARURORU_LEFT_OUT} "${description} (no ${missing_toolchain})" PARENT_SCOPE)
+    else()
+      set(build ON)
+    endif()
+  elseif(${option})
+    set(missing ${missing_toolchain})
+    if(VARURORU_BUILD_TESTS)
+      list(APPEND missing ${missing_launcher})
+    endif()
+    if(missing)
+      list(JOIN missing ", " missing)
+      message(FATAL_ERROR "${description} needs ${missing}: run tools/install-deps, or configure with "
+                          "-D${option}=OFF to build without it.")
+    endif()
+    set(build ON)
+  endif()
+  set(VARURORU_FOREIGN_${name} ${build} PARENT_SCOPE)
+endfunction()
+
+# varuroru_foreign_build(<name> <source dir> <toolchain file> [TARGETS <target>...] [ARGS <-Dvar=value>...]
+#                        [ENVIRONMENT <var=value>...])
+# The foreign build <name>, built in <build>/<source dir relative to the
+# tree>. Each of TARGETS is a target of it that this build offers under
+# the same name (cmake --build build --target dos-zip).
+function(varuroru_foreign_build name source_dir toolchain)
+  cmake_parse_arguments(PARSE_ARGV 3 foreign "" "" "TARGETS;ARGS;ENVIRONMENT")
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source_dir})
+  set(binary_dir ${CMAKE_BINARY_DIR}/${relative})
+  set(environment ${CMAKE_COMMAND} -E env --unset=CXXFLAGS --unset=CFLAGS --unset=CPPFLAGS --unset=LDFLAGS
+                  --unset=ASMFLAGS ${foreign_ENVIRONMENT})
+  ExternalProject_Add(${name}
+    SOURCE_DIR ${source_dir}
+    BINARY_DIR ${binary_dir}
+    PREFIX ${CMAKE_BINARY_DIR}/foreign/${name}
+    CONFIGURE_COMMAND ${environment} ${CMAKE_COMMAND} -G ${CMAKE_GENERATOR} -S ${source_dir} -B ${binary_dir}
+                      -DCMAKE_TOOLCHAIN_FILE=${toolchain} -DCMAKE_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}
+                      -DVARURORU_HOMEPAGE=${VARURORU_HOMEPAGE} -DVARURORU_OUTPUT_DIR=${CMAKE_BINARY_DIR}
+                      ${foreign_ARGS}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    USES_TERMINAL_BUILD OFF)
+  foreach(target IN LISTS foreign_TARGETS)
+    add_custom_target(${target} COMMAND ${CMAKE_COMMAND} --build ${binary_dir} --target ${target} VERBATIM)
+    add_dependencies(${target} ${name})
+  endforeach()
+endfunction()
+
+# The DOS program: the machine's g++ with 16-bit code (g++-multilib).
+find_program(VARURORU_DOS_CXX NAMES g++ DOC "The g++ that compiles the DOS program with -m16")
+set(missing)
+if(VARURORU_DOS_CXX)
+  set(probe ${CMAKE_BINARY_DIR}/foreign/multilib-probe.cpp)
+  file(WRITE ${probe} "#include <cstddef>\n#include <cstdint>\n#include <cstring>\nstd::uint16_t probe;\n")
+  execute_process(COMMAND ${VARURORU_DOS_CXX} -std=c++17 -m16 -ffreestanding -fsyntax-only ${probe}
+                  RESULT_VARIABLE probe_result OUTPUT_QUIET ERROR_QUIET)
+  if(NOT probe_result EQUAL 0)
+    set(missing "16-bit code from ${VARURORU_DOS_CXX} (Debian package g++-multilib)")
+  endif()
+else()
+  set(missing "g++")
+endif()
+find_program(VARURORU_DOSBOX dosbox DOC "DOSBox, which runs the DOS program's tests")
+set(launcher)
+if(NOT VARURORU_DOSBOX)
+  set(launcher "DOSBox (Debian package dosbox), which its tests run it on")
+endif()
+varuroru_foreign_choice(DOS "the DOS program VARURORU.COM" "${missing}" "${launcher}")
+
+# The Windows program: Debian's mingw-w64 g++; its tests run under Wine.
+find_program(VARURORU_WINDOWS_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++
+             DOC "The mingw-w64 g++ that compiles the Windows programs")
+find_program(VARURORU_WINE wine DOC "Wine, which runs the Windows program's tests")
+find_program(VARURORU_WINESERVER wineserver DOC "The wineserver that the Windows program's tests keep running")
+set(missing)
+if(NOT VARURORU_WINDOWS_CXX)
+  set(missing "the mingw-w64 compiler x86_64-w64-mingw32-g++ (Debian package g++-mingw-w64-x86-64-win32)")
+endif()
+set(launcher)
+if(NOT VARURORU_WINE OR NOT VARURORU_WINESERVER)
+  set(launcher "Wine (Debian packages wine and wine64), which its tests run it on")
+endif()
+varuroru_foreign_choice(WINDOWS "the Windows program varuroru.exe" "${missing}" "${launcher}")
+
+# The page: emscripten's em++ and its toolchain file, and node, which
+# builds the page; its tests run it in Chromium.
+find_program(VARURORU_EMXX NAMES em++ DOC "emscripten's em++, which compiles the page's module")
+find_file(VARURORU_EMSCRIPTEN_TOOLCHAIN Emscripten.cmake PATHS /usr/share/emscripten/cmake/Modules/Platform
+          DOC "emscripten's own toolchain file")
+find_program(VARURORU_NODE NAMES node nodejs DOC "The node that builds the page and runs its tests")
+find_program(VARURORU_CHROMIUM NAMES chromium chromium-browser google-chrome-stable google-chrome
+             DOC "The Chromium that the page's browser test drives")
+set(missing)
+if(NOT VARURORU_EMXX OR NOT VARURORU_EMSCRIPTEN_TOOLCHAIN)
+  list(APPEND missing "em++ and its toolchain file (Debian package emscripten)")
+endif()
+if(NOT VARURORU_NODE)
+  list(APPEND missing "node (Debian package nodejs)")
+endif()
+set(launcher)
+if(NOT VARURORU_CHROMIUM)
+  set(launcher "chromium (Debian package chromium), which the browser test drives")
+endif()
+varuroru_foreign_choice(WEB "the page varuroru.html" "${missing}" "${launcher}")
+
+if(VARURORU_LEFT_OUT)
+  list(JOIN VARURORU_LEFT_OUT "; " left_out)
+  message(STATUS "Left out, their toolchains not found: ${left_out}")
+endif()
+
+if(VARURORU_FOREIGN_DOS)
+  varuroru_foreign_build(dos ${PROJECT_SOURCE_DIR}/platform/dos ${PROJECT_SOURCE_DIR}/cmake/toolchains/dos.cmake
+                         TARGETS dos-zip)
+endif()
+if(VARURORU_FOREIGN_WINDOWS)
+  varuroru_foreign_build(windows ${PROJECT_SOURCE_DIR}/platform/windows
+                         ${PROJECT_SOURCE_DIR}/cmake/toolchains/mingw-w64.cmake
+                         TARGETS windows-zip ARGS -DVARURORU_BUILD_TESTS=${VARURORU_BUILD_TESTS})
+endif()
+if(VARURORU_FOREIGN_WEB)
+  varuroru_foreign_build(web ${PROJECT_SOURCE_DIR}/web ${VARURORU_EMSCRIPTEN_TOOLCHAIN} TARGETS web-bench)
+endif()

@@ -1,0 +1,44 @@
+# What every build of varuroru shares, the build machine's and each
+# foreign one (platform/dos, platform/windows, web): the release, the
+# sources every program is made of, and the settings those sources read.
+# Included before project() by each, so that none keeps a copy.
+
+set(VARURORU_VERSION 0.9.5)
+# The release as the program names itself in its help text, and its date.
+set(VARURORU_RELEASE "${VARURORU_VERSION}r2")
+set(VARURORU_RELEASE_DATE "2026-12-22")
+# The one address of the project: the end of the help text, the Windows
+# README, the Debian package and the DOS archive's description.
+set(VARURORU_HOMEPAGE "https://example.org/varuroru" CACHE STRING "Home page address that ends the help text")
+option(VARURORU_TRACE "Trace the reverse conversion's escape handling on standard output (Linux build)" ON)
+
+get_filename_component(VARURORU_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
+# The sources every program is built from: the command line, and the
+# engine, tables and buffers it runs on. Each platform adds its streams and
+# the small entry that calls run().
+set(VARURORU_SOURCES
+    ${VARURORU_ROOT}/src/varuroru.cpp
+    ${VARURORU_ROOT}/src/engine.cpp
+    ${VARURORU_ROOT}/src/codepages.cpp
+    ${VARURORU_ROOT}/src/bytestream.cpp)
+# The x86 block converters, for the x86-64 programs: the SSE2 variants
+# apart from the AVX2 ones, and the choice between them.
+set(VARURORU_X86_SOURCES
+    ${VARURORU_ROOT}/platform/x86/blocks.cpp
+    ${VARURORU_ROOT}/platform/x86/block_calls.cpp
+    ${VARURORU_ROOT}/platform/x86/blocks_sse2.cpp
+    ${VARURORU_ROOT}/platform/x86/blocks_avx2.cpp)
+set(VARURORU_DEFINITIONS VARURORU_VERSION="${VARURORU_RELEASE}" VARURORU_HOMEPAGE="${VARURORU_HOMEPAGE}")
+set(VARURORU_WARNINGS -Wall -Wextra -Wpedantic)
+
+# varuroru_settings: an INTERFACE library that each target built from the
+# sources links, with the include directories of src/ and of the
+# platform's folders (its profile.h first), the release and the warnings.
+#   varuroru_add_settings(<platform folder> ...)
+function(varuroru_add_settings)
+  add_library(varuroru_settings INTERFACE)
+  target_include_directories(varuroru_settings INTERFACE ${VARURORU_ROOT}/src ${ARGN})
+  target_compile_definitions(varuroru_settings INTERFACE ${VARURORU_DEFINITIONS})
+  target_compile_options(varuroru_settings INTERFACE ${VARURORU_WARNINGS})
+endfunction()
