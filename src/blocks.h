@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "profile.h"
+#include "profile_contract.h"
 
 namespace blocks {
 

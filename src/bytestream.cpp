@@ -50,7 +50,7 @@ bool flushSink(ByteSink& sink)
         // become less full, and the run ends with the failure reported.
         if (sink.stream == nullptr || (!sink.failed && !io::write(sink.stream, sink.buffer, sink.length)))
             sink.failed = true;
-        sink.wrote = true;
+        sink.holdsOutput = true;
         sink.length = 0;
     }
     return !sink.failed;

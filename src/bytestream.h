@@ -48,8 +48,9 @@ struct ByteSink {
     unsigned char* buffer;
     std::size_t capacity;
     std::size_t length;
-    bool failed;  // some output could not be written; it stays set
-    bool wrote;   // some output has been handed to the stream, or is owed to it
+    bool failed;       // some output could not be written; it stays set
+    bool holdsOutput;  // the stream holds output of the run, so its close
+                       // counts: bytes handed to it, or a result (holdResult)
 };
 
 ByteSink sinkOverStream(io::Stream* stream, unsigned char* buffer, std::size_t capacity);
@@ -57,6 +58,14 @@ ByteSink sinkOverBytes(unsigned char* buffer, std::size_t capacity);
 
 // Writes out and empties the buffer; false once any write has failed.
 bool flushSink(ByteSink& sink);
+
+// Makes the stream the holder of a result, an empty one too: a conversion
+// of nothing has still written its result, and fails where the stream's
+// close says it went nowhere (a standard output closed at the start).
+inline void holdResult(ByteSink& sink)
+{
+    sink.holdsOutput = true;
+}
 
 inline void writeByte(ByteSink& sink, unsigned char byte)
 {

@@ -20,7 +20,7 @@
 constexpr int tableSize = 128;
 constexpr int firstTableByte = 0x80;
 
-// The upper half of code page 437. main copies it into its lookuptable at
+// The upper half of code page 437. run copies it into its lookuptable at
 // the start of every run; loadlookuptable expects to find it there.
 extern const std::uint16_t defaultTable[tableSize];
 

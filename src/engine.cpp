@@ -8,7 +8,7 @@
 
 #include "blocks.h"
 #include "codepages.h"
-#include "profile.h"
+#include "profile_contract.h"
 #include "steps.h"
 
 namespace {

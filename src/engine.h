@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "bytestream.h"
-#include "profile.h"
+#include "profile_contract.h"
 
 // unicodeToCodepage's results besides a byte 0..255.
 constexpr int writeNothing = -1;  // a byte order mark: dropped
@@ -68,8 +68,8 @@ long escapeCodepoint(const int* escbuff, int esclen);
 // closed.
 void convertToUnicode(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output);
 
-// The same over tables already prepared for lookuptable, as
-// convertToCodepageWith.
+// The same over tables already prepared for lookuptable
+// (blocks::prepare), whose block converter it calls.
 void convertToUnicodeWith(const profile::BlockTables& tables, ByteSource& input, const std::uint16_t* lookuptable,
                           ByteSink& output);
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "codepages.h"
-#include "profile.h"
+#include "profile_contract.h"
 
 // The code point of a code page byte.
 inline std::uint16_t codepointOf(int byte, const std::uint16_t* lookuptable)

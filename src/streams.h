@@ -1,10 +1,11 @@
-// The stream operations the program uses, the same in both builds. Each
-// build's stream layer defines io::Stream and implements these over its
-// own platform: file descriptors on Linux, int 21h handles on DOS.
-// Neither buffers: the program's own buffers (bytestream.h) are the only
+// The stream operations the program uses, the same for every front end.
+// Each platform's stream layer defines io::Stream and implements these
+// over its own system: file descriptors on Linux, int 21h handles on DOS,
+// Win32 handles on Windows, calls into the page's script in WebAssembly.
+// None buffers: the program's own buffers (bytestream.h) are the only
 // ones.
 //
-// Standard output is binary on Linux. On DOS it is a text stream: every
+// Standard output is binary but on DOS, where it is a text stream: every
 // byte 10 written to it leaves the program as 13 10.
 #ifndef VARURORU_STREAMS_H
 #define VARURORU_STREAMS_H
@@ -48,8 +49,10 @@ bool readFailed(Stream* stream);
 // Writes size bytes; false if not all of them could be written.
 bool write(Stream* stream, const unsigned char* bytes, std::size_t size);
 
-// Closes a stream opened by openInput, or standard output; false if what
-// it still held could not be written out.
+// Closes a stream opened by openInput, or standard output, which every
+// run closes at its end; false if what it still held could not be written
+// out, or where the platform knows that what was written went nowhere (a
+// standard output closed at the start).
 bool close(Stream* stream);
 
 // Whether standard output is a regular file that is this input file, with

@@ -7,7 +7,7 @@
 #include "bytestream.h"
 #include "codepages.h"
 #include "engine.h"
-#include "profile.h"
+#include "profile_contract.h"
 #include "streams.h"
 #include "string_equality.h"
 #include "varuroru.h"
@@ -164,16 +164,14 @@ int runMode(int argc, char* argv[], std::uint16_t* lookuptable, ByteSink& output
             return exitInputFailed;
         }
     }
-    // The conversion's result is standard output, an empty one too: where
-    // the platform tells one that was closed at the start, run asks its
-    // close even when nothing was written, and a run with nowhere to write
-    // fails.
-    if constexpr (profile::detectsClosedStandardOutput) output.wrote = true;
     ByteSource input = sourceOverStream(stream, inputBuffer, sizeof inputBuffer);
     if (reverse)
         convertToUnicode(input, lookuptable, output);
     else
         convertToCodepage(input, lookuptable, output);
+    // The conversion's result is standard output, an empty one too: a run
+    // with nowhere to write fails.
+    holdResult(output);
     if (input.failed) {
         reportOnStandardError("ERROR: Failed to read input file.");
         return exitInputFailed;
@@ -192,8 +190,10 @@ int run(int argc, char* argv[])
     int exitCode = runMode(argc, argv, lookuptable, output);
     bool written = flushSink(output);
     // Some systems (NFS, FUSE, disk quotas) tell a failed write only at the
-    // close, so a run that wrote to standard output closes it and asks.
-    if (output.wrote) written = io::close(io::standardOutput()) && written;
+    // close, which every run asks; its answer counts where standard output
+    // holds output of the run, and not after a dump that printed nothing.
+    bool closed = io::close(io::standardOutput());
+    if (output.holdsOutput) written = closed && written;
     if (!written) {
         reportOnStandardError("ERROR: Failed to write output.");
         exitCode = exitOutputFailed;

@@ -14,7 +14,7 @@
 //      A write that DOS cuts short (a full disk) is a failed write; a read
 //      goes on until the buffer is full or DOS reports the end.
 //   3. the stream layer (streams.cpp): the io:: operations of streams.h,
-//      which the shared program calls in both builds by the same names.
+//      which the shared program calls on every platform by the same names.
 //
 // Where these streams differ from C's stdio: there is no buffering here
 // (the program's ByteSink buffers), every file is binary, and standard

@@ -1,4 +1,5 @@
-// The DOS build's profile: the settings in which the two builds differ.
+// The DOS program's profile: its settings of the names profile_contract.h
+// lists.
 //
 // The program is a tiny-model .COM: code, data, BSS and stack share one
 // 64 KB segment, so every buffer here is counted against that segment.
@@ -10,7 +11,7 @@
 
 namespace profile {
 
-// No trace: the trace lines are a debugging aid of the Linux build.
+// No trace: the trace lines are a debugging aid of the Linux program.
 constexpr bool traceEscapes = false;
 
 // Standard output turns every LF into CR LF; a CR of the input written as
@@ -34,10 +35,6 @@ static_assert(sizeof(void*) == 4 && sizeof(std::size_t) == 4, "g++ -m16 code mod
 // file no identity, such as an inode, by which two handles could be
 // compared. io::inputIsOutput is left undefined and never called.
 constexpr bool refusesInputAsOutput = false;
-
-// DOS hands a program its standard handles open; the stream layer does
-// not look for one closed at the start.
-constexpr bool detectsClosedStandardOutput = false;
 
 // Sizes of the program's own input and output buffers: a few sectors
 // each, which keeps int 21h calls rare without crowding the segment.

@@ -1,5 +1,5 @@
-// The WebAssembly build's profile: the settings in which it differs from
-// the other builds. It is the page's converter, run in a browser or in
+// The WebAssembly module's profile: its settings of the names
+// profile_contract.h lists. It is the page's converter, run in a browser or in
 // node, with streams over the page's JavaScript (streams.cpp).
 #ifndef VARURORU_PROFILE_H
 #define VARURORU_PROFILE_H
@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../hosted/hosted_profile.h"
 #include "search_sse2.h"
 
 namespace profile {
@@ -15,26 +16,14 @@ namespace profile {
 // Linux program writes when it is built without the trace.
 constexpr bool traceEscapes = false;
 
-// The reverse conversion writes code point 13 like any other.
-constexpr bool dropCarriageReturn = false;
-
-// An escape formats the code point as the platform's unsigned int, which is
-// 32 bits here as on Linux, so it keeps all of a code point's 21 bits.
-using EscapeValue = unsigned int;
-static_assert(sizeof(EscapeValue) * 8 >= 21, "escapes hold whole code points");
-
 // A forward-conversion unicodeToken is a long: 32 bits in wasm32, which
 // holds the reader's 21 bits and the end of the input, -1.
 static_assert(sizeof(long) == 4, "wasm32 has a 32-bit long");
-static_assert(sizeof(long) * 8 > 21, "a long holds a 21-bit unicodeToken and -1");
 
 // No test whether the input is standard output: the input is a file the
 // page picked, the output its own memory. io::inputIsOutput is left
 // undefined and never called.
 constexpr bool refusesInputAsOutput = false;
-
-// Standard output is the page's own: it is never closed at the start.
-constexpr bool detectsClosedStandardOutput = false;
 
 // Sizes of the program's own input and output buffers. Each read of the
 // input is a call out to the page's script, which reads a slice of the
