@@ -9,7 +9,7 @@
 #   dump_faults.sh PROGRAM SHIM [PRELOAD]
 . "$(dirname "$0")/fault_runs.sh"
 
-"$program" -d 852 "$work/map852.bin" || fail "no dump to compare with"
+"$program" -d 852 "$work/map852.bin" || fail "$case: no dump to compare with"
 calls=$work/calls.txt
 
 # Each way, and the faults that leave the program no other.
@@ -47,8 +47,8 @@ for way in "${ways[@]}"; do
         fresh
         out=$(faulty "$faults" -d 852 map.bin); status=$?
         if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
-            fail "exit status $status, output: $out"
-        elif [ "$(left)" != map.bin ]; then fail "left: $(left)"
+            fail "$case: exit status $status, output: $out"
+        elif [ "$(left)" != map.bin ]; then fail "$case: left: $(left)"
         else pass; fi
     done
 
@@ -58,30 +58,30 @@ for way in "${ways[@]}"; do
     VARURORU_CALL_LOG=$calls faulty "$way" -d 852 map.bin > /dev/null; status=$?
     synced=$(grep -n -x "fsync $(dumpDescriptor)" "$calls" | head -n 1 | cut -d: -f1)
     named=$(grep -n -E '^(link|rename) ' "$calls" | head -n 1 | cut -d: -f1)
-    if [ $status -ne 0 ] || [ -z "$named" ]; then fail "exit status $status; calls: $(tr '\n' ';' < "$calls")"
-    elif [ -z "$synced" ] || [ "$synced" -gt "$named" ]; then fail "no fsync before the name: $(tr '\n' ';' < "$calls")"
+    if [ $status -ne 0 ] || [ -z "$named" ]; then fail "$case: exit status $status; calls: $(tr '\n' ';' < "$calls")"
+    elif [ -z "$synced" ] || [ "$synced" -gt "$named" ]; then fail "$case: no fsync before the name: $(tr '\n' ';' < "$calls")"
     else pass; fi
 
     case="a dump$with that can't be made durable: nothing is left"
     fresh
     out=$(faulty "${plus}fsync-eio" -d 852 map.bin); status=$?
-    if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "exit status $status, output: $out"
-    elif [ -n "$(left)" ]; then fail "left: $(left)"
+    if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "$case: exit status $status, output: $out"
+    elif [ -n "$(left)" ]; then fail "$case: left: $(left)"
     else pass; fi
 
     # With SIGXFSZ ignored the limit makes the write fail (EFBIG).
     case="a dump$with that can't be written: nothing is left"
     fresh
     out=$( (trap '' XFSZ; ulimit -f 0; faulty "$way" -d 852 map.bin) ); status=$?
-    if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "exit status $status, output: $out"
-    elif [ -n "$(left)" ]; then fail "left: $(left)"
+    if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "$case: exit status $status, output: $out"
+    elif [ -n "$(left)" ]; then fail "$case: left: $(left)"
     else pass; fi
 
     case="a dump$with whose close fails: nothing is left"
     fresh
     out=$(faulty "${plus}close-file-eio" -d 852 map.bin); status=$?
-    if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "exit status $status, output: $out"
-    elif [ -n "$(left)" ]; then fail "left: $(left)"
+    if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "$case: exit status $status, output: $out"
+    elif [ -n "$(left)" ]; then fail "$case: left: $(left)"
     else pass; fi
 
     # Each signal that ends a program by default, sent as the dump is
@@ -89,8 +89,8 @@ for way in "${ways[@]}"; do
     case="a dump$with killed on the way by SIGXFSZ: nothing is left"
     fresh
     out=$( (ulimit -f 0; faulty "$way" -d 852 map.bin) ); status=$?
-    if [ $status -ne $((128 + 25)) ]; then fail "exit status $status, not killed by SIGXFSZ"
-    elif [ -n "$(left)" ]; then fail "left: $(left)"
+    if [ $status -ne $((128 + 25)) ]; then fail "$case: exit status $status, not killed by SIGXFSZ"
+    elif [ -n "$(left)" ]; then fail "$case: left: $(left)"
     else pass; fi
     for signal in INT TERM HUP QUIT; do
         case="a dump$with killed on the way by SIG$signal: nothing is left"
@@ -98,8 +98,8 @@ for way in "${ways[@]}"; do
         number=$(kill -l "$signal")
         out=$( (ulimit -c 0; VARURORU_FAULT_SIGNAL=$number faulty "${plus}signal-on-file-write" -d 852 map.bin) )
         status=$?
-        if [ $status -ne $((128 + number)) ]; then fail "exit status $status, not killed by SIG$signal"
-        elif [ -n "$(left)" ]; then fail "left: $(left)"
+        if [ $status -ne $((128 + number)) ]; then fail "$case: exit status $status, not killed by SIG$signal"
+        elif [ -n "$(left)" ]; then fail "$case: left: $(left)"
         else pass; fi
     done
 
@@ -109,23 +109,23 @@ for way in "${ways[@]}"; do
     fresh
     out=$(VARURORU_FAULT_SIGNAL=2 faulty "${plus}blocked-sigint,signal-on-file-write" -d 852 map.bin); status=$?
     if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
-        fail "exit status $status, output: $out"
-    elif [ "$(left)" != map.bin ]; then fail "left: $(left)"
+        fail "$case: exit status $status, output: $out"
+    elif [ "$(left)" != map.bin ]; then fail "$case: left: $(left)"
     else pass; fi
 
     # SIGKILL can't be held back: at most the temporary file is left.
     case="a dump$with killed on the way by SIGKILL: nothing at the name"
     fresh
     out=$(VARURORU_FAULT_SIGNAL=9 faulty "${plus}signal-on-file-write" -d 852 map.bin); status=$?
-    if [ $status -ne $((128 + 9)) ]; then fail "exit status $status, not killed by SIGKILL"
-    elif [ -n "$(ls -A | grep -v -x -E '\.varuroru-[0-9a-f]{8}\.tmp')" ]; then fail "left: $(left)"
+    if [ $status -ne $((128 + 9)) ]; then fail "$case: exit status $status, not killed by SIGKILL"
+    elif [ -n "$(ls -A | grep -v -x -E '\.varuroru-[0-9a-f]{8}\.tmp')" ]; then fail "$case: left: $(left)"
     else pass; fi
 
     case="a dump$with whose name is taken just before it is given: refused, the other file kept"
     fresh
     out=$(faulty "${plus}race-name" -d 852 map.bin); status=$?
-    if [ $status -ne 1 ] || [ "$out" != "$exists" ]; then fail "exit status $status, output: $out"
-    elif [ "$(left)" != map.bin ] || ! onlyRaced; then fail "left: $(left), map.bin holding: $(cat map.bin)"
+    if [ $status -ne 1 ] || [ "$out" != "$exists" ]; then fail "$case: exit status $status, output: $out"
+    elif [ "$(left)" != map.bin ] || ! onlyRaced; then fail "$case: left: $(left), map.bin holding: $(cat map.bin)"
     else pass; fi
 
     # Only the ways with a temporary name create a file by its path.
@@ -135,8 +135,8 @@ for way in "${ways[@]}"; do
     named=0
     case $way in *tmpfile*) named=1 ;; esac
     if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
-        fail "exit status $status, output: $out"
-    elif ! (rm map.bin && [ "$(ls -A | wc -l)" -eq $named ] && onlyRaced); then fail "left: $(left)"
+        fail "$case: exit status $status, output: $out"
+    elif ! (rm map.bin && [ "$(ls -A | wc -l)" -eq $named ] && onlyRaced); then fail "$case: left: $(left)"
     else pass; fi
 
     # Another file moved onto the path between the failure and the
@@ -144,15 +144,15 @@ for way in "${ways[@]}"; do
     case="a dump$with whose close fails, another file moved onto its name: that file kept"
     fresh
     out=$(faulty "${plus}close-file-eio,race-replace" -d 852 map.bin); status=$?
-    if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "exit status $status, output: $out"
-    elif [ "$(left)" != map.bin ] || ! onlyRaced; then fail "left: $(left)"
+    if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "$case: exit status $status, output: $out"
+    elif [ "$(left)" != map.bin ] || ! onlyRaced; then fail "$case: left: $(left)"
     else pass; fi
 
     case="a dump$with that can't be made durable, another file moved onto its file: that file kept"
     fresh
     out=$(faulty "${plus}fsync-eio,race-replace" -d 852 map.bin); status=$?
-    if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "exit status $status, output: $out"
-    elif [ -e map.bin ] || ! onlyRaced; then fail "left: $(left)"
+    if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "$case: exit status $status, output: $out"
+    elif [ -e map.bin ] || ! onlyRaced; then fail "$case: left: $(left)"
     else pass; fi
 done
 
@@ -163,8 +163,8 @@ case="a dump into the root directory: its file is made in /"
 fresh
 rm -f "$calls"
 out=$(VARURORU_CALL_LOG=$calls faulty tmpfile-eacces -d 852 /varuroru-test-map.bin); status=$?
-if [ $status -ne 1 ] || [ "$out" != "$notCreated" ]; then fail "exit status $status, output: $out"
-elif ! grep -q -x 'open-unnamed / -> -1' "$calls"; then fail "calls: $(tr '\n' ';' < "$calls")"
+if [ $status -ne 1 ] || [ "$out" != "$notCreated" ]; then fail "$case: exit status $status, output: $out"
+elif ! grep -q -x 'open-unnamed / -> -1' "$calls"; then fail "$case: calls: $(tr '\n' ';' < "$calls")"
 else pass; fi
 
 finish dump_faults

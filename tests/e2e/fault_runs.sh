@@ -1,7 +1,7 @@
 # What the fault tests share, sourced by each of them: the program and the
 # LD_PRELOAD library fault_shim.cpp that makes the system calls fail, a
-# scratch directory, and the tally of cases. A time-out bounds each case
-# that could hang and is no measure of speed.
+# scratch directory, and the tally of cases (tests/tally.sh). A time-out
+# bounds each case that could hang and is no measure of speed.
 #
 #   SCRIPT PROGRAM SHIM [PRELOAD]
 #
@@ -13,22 +13,9 @@ shim=$(realpath "$2")
 preload=${3:+$3:}$shim
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../tally.sh"
 cd "$work" || exit 1
 
-passed=0
-failed=0
-fail() {
-    echo "FAIL $case: $*"
-    failed=$((failed + 1))
-}
-pass() {
-    passed=$((passed + 1))
-}
-# The tally, and the script's result: no case may fail, and some must run.
-finish() {
-    echo "$1: $passed cases passed, $failed failed"
-    [ $failed -eq 0 ] && [ $passed -gt 0 ]
-}
 # Runs the program with the given faults (a comma-separated list, or "");
 # standard output and error go where the caller redirects them. With
 # within set, a run that takes more seconds than that is ended.

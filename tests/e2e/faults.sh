@@ -27,9 +27,9 @@ for args in "852 f.txt" "-r 852 f.txt" "852 link.txt"; do
     fresh
     cp "$work/czech.txt" f.txt && ln f.txt link.txt && cp f.txt before.txt
     (ulimit -f 4096; timeout 20 "$program" $args >> f.txt 2> err.txt); status=$?
-    if [ $status -ne 2 ]; then fail "exit status $status, expected 2"
-    elif [ "$(cat err.txt)" != "$selfError" ]; then fail "standard error: $(cat err.txt)"
-    elif ! holds f.txt before.txt; then fail "the file was changed"
+    if [ $status -ne 2 ]; then fail "$case: exit status $status, expected 2"
+    elif [ "$(cat err.txt)" != "$selfError" ]; then fail "$case: standard error: $(cat err.txt)"
+    elif ! holds f.txt before.txt; then fail "$case: the file was changed"
     else pass; fi
 done
 
@@ -37,7 +37,7 @@ case="input is output, emptied by the shell first: converted as empty"
 fresh
 cp "$work/czech.txt" f.txt
 "$program" 852 f.txt > f.txt 2> err.txt; status=$?
-if [ $status -ne 0 ] || [ -s err.txt ] || [ -s f.txt ]; then fail "exit status $status, $(stat -c %s f.txt) bytes"
+if [ $status -ne 0 ] || [ -s err.txt ] || [ -s f.txt ]; then fail "$case: exit status $status, $(stat -c %s f.txt) bytes"
 else pass; fi
 
 case="another file of the same bytes is no self-reading"
@@ -45,7 +45,7 @@ fresh
 cp "$work/czech.txt" f.txt && cp f.txt g.txt
 "$program" 852 f.txt >> g.txt 2> err.txt; status=$?
 cat "$work/czech.txt" "$work/czech.852" > expected
-if [ $status -ne 0 ] || [ -s err.txt ] || ! holds g.txt expected; then fail "exit status $status"
+if [ $status -ne 0 ] || [ -s err.txt ] || ! holds g.txt expected; then fail "$case: exit status $status"
 else pass; fi
 
 # --- FIFOs -----------------------------------------------------------------
@@ -54,7 +54,7 @@ case="dump onto a FIFO: refused at once, without opening it"
 fresh
 mkfifo p
 out=$(timeout 10 "$program" -d 852 p); status=$?
-if [ $status -ne 1 ] || [ "$out" != "$exists" ]; then fail "exit status $status, output: $out"
+if [ $status -ne 1 ] || [ "$out" != "$exists" ]; then fail "$case: exit status $status, output: $out"
 else pass; fi
 
 case="dump onto a FIFO with a writer waiting: the writer's data stays"
@@ -65,8 +65,8 @@ writer=$!
 out=$(timeout 10 "$program" -d 852 p); status=$?
 got=$(timeout 10 cat p)
 wait $writer
-if [ $status -ne 1 ] || [ "$out" != "$exists" ]; then fail "exit status $status, output: $out"
-elif [ "$got" != "the writer data" ]; then fail "the FIFO then gave: $got"
+if [ $status -ne 1 ] || [ "$out" != "$exists" ]; then fail "$case: exit status $status, output: $out"
+elif [ "$got" != "the writer data" ]; then fail "$case: the FIFO then gave: $got"
 else pass; fi
 
 case="a FIFO as input whose writer comes late: the writer's text is converted"
@@ -84,7 +84,7 @@ done
 timeout 10 sh -c 'printf "late text\n" > p'
 wait $reader; status=$?
 if [ $status -ne 0 ] || [ -s err.txt ] || [ "$(cat out.txt)" != "late text" ]; then
-    fail "exit status $status, output: $(cat out.txt)"
+    fail "$case: exit status $status, output: $(cat out.txt)"
 else pass; fi
 
 # --- Standard descriptors closed at start ------------------------------------
@@ -95,14 +95,14 @@ for args in "852 $work/czech.txt" "852 $work/empty.txt" "-r 852 $work/empty.txt"
     case="standard output closed: varuroru $args fails to write"
     fresh
     "$program" $args >&- 2> err.txt; status=$?
-    if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ]; then fail "exit status $status: $(cat err.txt)"
+    if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ]; then fail "$case: exit status $status: $(cat err.txt)"
     else pass; fi
 done
 
 case="standard output closed: a dump, which writes none, is made"
 fresh
 "$program" -d 852 map.bin >&- 2> err.txt; status=$?
-if [ $status -ne 0 ] || [ -s err.txt ] || ! holds map.bin "$work/map852.bin"; then fail "exit status $status"
+if [ $status -ne 0 ] || [ -s err.txt ] || ! holds map.bin "$work/map852.bin"; then fail "$case: exit status $status"
 else pass; fi
 
 # All three closed: no file of the run takes one of their numbers, as the
@@ -113,10 +113,10 @@ for args in "852 $work/czech.txt" "-d 852 map.bin"; do
     rm -f "$work/calls.txt"
     VARURORU_CALL_LOG=$work/calls.txt faulty "" $args <&- >&- 2>&-; status=$?
     opened=$(grep -E "^open(-unnamed)? ($work/czech.txt|\.) -> " "$work/calls.txt" | sed 's/.* -> //')
-    if [ -z "$opened" ] || [ "$opened" -lt 3 ]; then fail "opened as descriptor ${opened:-(none)}"
+    if [ -z "$opened" ] || [ "$opened" -lt 3 ]; then fail "$case: opened as descriptor ${opened:-(none)}"
     elif [ "$args" = "-d 852 map.bin" ] && { [ $status -ne 0 ] || ! holds map.bin "$work/map852.bin"; }; then
-        fail "exit status $status"
-    elif [ "$args" != "-d 852 map.bin" ] && [ $status -ne 4 ]; then fail "exit status $status"
+        fail "$case: exit status $status"
+    elif [ "$args" != "-d 852 map.bin" ] && [ $status -ne 4 ]; then fail "$case: exit status $status"
     else pass; fi
 done
 
@@ -126,7 +126,7 @@ for args in "852 /dev/zero" "-r 852 /dev/zero"; do
     case="varuroru $args > /dev/full: ends at the first failed write"
     fresh
     timeout 20 "$program" $args > /dev/full 2> err.txt; status=$?
-    if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ]; then fail "exit status $status: $(cat err.txt)"
+    if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ]; then fail "$case: exit status $status: $(cat err.txt)"
     else pass; fi
 done
 
@@ -134,14 +134,14 @@ case="a pipe whose reader has gone, SIGPIPE ignored: ends at the first failed wr
 fresh
 (trap '' PIPE; timeout 20 "$program" 852 /dev/zero 2> err.txt | head -c 10 > head.txt; exit "${PIPESTATUS[0]}"); status=$?
 if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ] || [ "$(stat -c %s head.txt)" -ne 10 ]; then
-    fail "exit status $status: $(cat err.txt)"
+    fail "$case: exit status $status: $(cat err.txt)"
 else pass; fi
 
 case="a file onto /dev/full: no read after the failed write"
 fresh
 VARURORU_FAULT_LOG=log.txt faulty "" 852 "$work/czech.txt" > /dev/full 2> err.txt; status=$?
 if [ $status -ne 4 ] || [ "$(cat log.txt)" != "reads after a failed write: 0" ]; then
-    fail "exit status $status, $(cat log.txt)"
+    fail "$case: exit status $status, $(cat log.txt)"
 else pass; fi
 
 # After one failed write the output is given up, also where the writes
@@ -149,14 +149,14 @@ else pass; fi
 case="the first write fails, the later ones would not: nothing more is written"
 fresh
 faulty first-write-eio 852 "$work/czech.txt" > out.txt 2> err.txt; status=$?
-if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ]; then fail "exit status $status: $(cat err.txt)"
-elif [ -s out.txt ]; then fail "$(stat -c %s out.txt) bytes written after the failed write"
+if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ]; then fail "$case: exit status $status: $(cat err.txt)"
+elif [ -s out.txt ]; then fail "$case: $(stat -c %s out.txt) bytes written after the failed write"
 else pass; fi
 
 case="a write that moves nothing: a failed write, not progress"
 fresh
 within=20 faulty zero-writes 852 "$work/czech.txt" > out.txt 2> err.txt; status=$?
-if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ]; then fail "exit status $status: $(cat err.txt)"
+if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ]; then fail "$case: exit status $status: $(cat err.txt)"
 else pass; fi
 
 # --- Faults the program mends: EINTR, short reads and writes ---------------
@@ -171,8 +171,8 @@ for faults in eintr short-writes short-reads eintr,short-writes; do
             args=(-r 852 "$work/czech.852"); expected=$work/czech.txt
         fi
         faulty $faults "${args[@]}" > out.txt 2> err.txt; status=$?
-        if [ $status -ne 0 ] || [ -s err.txt ]; then fail "exit status $status: $(cat err.txt)"
-        elif ! holds out.txt "$expected"; then fail "the output differs ($(stat -c %s out.txt) bytes)"
+        if [ $status -ne 0 ] || [ -s err.txt ]; then fail "$case: exit status $status: $(cat err.txt)"
+        elif ! holds out.txt "$expected"; then fail "$case: the output differs ($(stat -c %s out.txt) bytes)"
         else pass; fi
     done
 done
@@ -183,20 +183,20 @@ for args in "852 $work/czech.txt" "-l"; do
     case="close of standard output says EIO: varuroru $args"
     fresh
     faulty close-stdout-eio $args > out.txt 2> err.txt; status=$?
-    if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ]; then fail "exit status $status: $(cat err.txt)"
+    if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ]; then fail "$case: exit status $status: $(cat err.txt)"
     else pass; fi
 done
 
 case="close of standard output says EIO, a run that wrote nothing to it"
 fresh
 faulty close-stdout-eio -d 852 map.bin > out.txt 2> err.txt; status=$?
-if [ $status -ne 0 ] || [ -s err.txt ] || [ "$(stat -c %s map.bin)" -ne 256 ]; then fail "exit status $status"
+if [ $status -ne 0 ] || [ -s err.txt ] || [ "$(stat -c %s map.bin)" -ne 256 ]; then fail "$case: exit status $status"
 else pass; fi
 
 case="a conversion onto a file past the size limit: exit 4"
 fresh
 (trap '' XFSZ; ulimit -f 1; "$program" 852 "$work/czech.txt" > out.txt 2> err.txt); status=$?
-if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ]; then fail "exit status $status: $(cat err.txt)"
+if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ]; then fail "$case: exit status $status: $(cat err.txt)"
 else pass; fi
 
 finish faults

@@ -10,24 +10,22 @@ if ! mount -t tmpfs -o size=4k tmpfs "$disk" 2>/dev/null; then
     echo "SKIPPED: mounting a small tmpfs is not allowed here"
     exit 77
 fi
+. "$(dirname "$0")/../tally.sh"
 # Fill the disk to the last byte.
 head -c 1M /dev/zero > "$disk/filler" 2>/dev/null
-fail=0
 
 out=$("$program" -d 852 "$disk/map.bin"); status=$?
 if [ "$out" != "ERROR: output file could not be written." ] || [ $status -ne 1 ]; then
-    echo "FAIL dump onto a full disk: status $status, output: $out"; fail=1
-fi
-if [ -e "$disk/map.bin" ]; then
-    echo "FAIL dump onto a full disk left a file of $(stat -c %s "$disk/map.bin") bytes"; fail=1
-fi
+    fail "dump onto a full disk: status $status, output: $out"
+elif [ -e "$disk/map.bin" ]; then
+    fail "dump onto a full disk left a file of $(stat -c %s "$disk/map.bin") bytes"
+else pass; fi
 
 input=$(mktemp); printf 'converted text\n' > "$input"
 "$program" 437 "$input" > "$disk/converted.txt" 2> "$input.err"; status=$?
 if [ $status -ne 4 ] || [ "$(cat "$input.err")" != "ERROR: Failed to write output." ]; then
-    echo "FAIL conversion onto a full disk: status $status, error output: $(cat "$input.err")"; fail=1
-fi
+    fail "conversion onto a full disk: status $status, error output: $(cat "$input.err")"
+else pass; fi
 rm -f "$input" "$input.err"
 
-[ $fail -eq 0 ] && echo "full disk: 2 cases passed"
-exit $fail
+finish "full disk"

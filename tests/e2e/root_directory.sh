@@ -24,15 +24,14 @@ if ! chroot "$root" "$program" -l > /dev/null 2>&1; then
 fi
 "$program" -d 852 "$root/expected.bin" || exit 1
 
-fail=0
+. "$(dirname "$0")/../tally.sh"
 for faults in "" no-tmpfile; do
     rm -f "$root/map.bin"
     out=$(VARURORU_FAULTS=$faults LD_PRELOAD=$shim chroot "$root" "$program" -d 852 /map.bin); status=$?
     if [ $status -ne 0 ] || [ -n "$out" ] || ! cmp -s "$root/map.bin" "$root/expected.bin"; then
-        echo "FAIL a dump into /${faults:+ ($faults)}: exit status $status, output: $out"; fail=1
+        fail "a dump into /${faults:+ ($faults)}: exit status $status, output: $out"
     elif [ -n "$(ls -A "$root" | grep '^\.varuroru-')" ]; then
-        echo "FAIL a dump into /${faults:+ ($faults)} left: $(ls -A "$root" | grep '^\.varuroru-')"; fail=1
-    fi
+        fail "a dump into /${faults:+ ($faults)} left: $(ls -A "$root" | grep '^\.varuroru-')"
+    else pass; fi
 done
-[ $fail -eq 0 ] && echo "root directory: 2 cases passed"
-exit $fail
+finish "root directory"

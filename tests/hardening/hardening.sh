@@ -11,6 +11,7 @@
 set -u
 program=$1 probe=$2 mode=$3
 
+. "$(dirname "$0")/../tally.sh"
 . "$(dirname "$0")/../packaging/checks.sh"
 
 command -v readelf >/dev/null || { echo "FAIL: readelf is missing (Debian package binutils)"; exit 1; }

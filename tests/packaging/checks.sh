@@ -1,28 +1,14 @@
 # Shared by the packaging tests, which source it: a scratch directory that
-# goes when the test ends, and counted checks. A test runs `check COMMAND...`
-# or `fail MESSAGE` and ends with `finish "WHAT"`; a test that ran no check
-# fails. crlf_only tests the text files of the DOS and Windows archives.
+# goes when the test ends, and counted checks (the tally of tests/tally.sh).
+# A test runs `check COMMAND...` or `fail MESSAGE` and ends with
+# `finish "WHAT"`; a test that ran no check fails. crlf_only tests the text files of the DOS and Windows archives.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-cases=0
-failures=0
-fail()
-{
-    failures=$((failures + 1))
-    echo "FAIL: $*"
-}
+# Sourced after tests/tally.sh.
 check()
 {
-    cases=$((cases + 1))
-    "$@" || fail "$*"
-}
-finish()
-{
-    [ "$cases" -gt 0 ] || { echo "FAIL: no cases ran"; exit 1; }
-    echo "$((cases - failures)) of $cases $1 passed"
-    [ "$failures" -eq 0 ]
-    exit
+    if "$@"; then pass; else fail "$*"; fi
 }
 
 # Every line of FILE ends in CR LF, and FILE ends with a line end.

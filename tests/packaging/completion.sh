@@ -44,14 +44,13 @@ if [[ -z $function ]] || ! declare -F "$function" >/dev/null; then
     exit 1
 fi
 
+. "$(dirname "$0")/../tally.sh"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch" ${BASH_COMPLETION_USER_DIR:+"$BASH_COMPLETION_USER_DIR"}' EXIT
 cd "$scratch" || exit 1
 touch letter.txt 'notes one.txt'
 mkdir sub
 
-cases=0
-failures=0
 
 # check EXPECTED WORD...: the words of the command line, the last being the
 # one under the cursor; EXPECTED is the reply, its words separated by |, in
@@ -69,10 +68,10 @@ check()
     local got want
     got=$(printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | LC_ALL=C sort | paste -sd'|')
     want=$(tr '|' '\n' <<<"$expected" | sed '/^$/d' | LC_ALL=C sort | paste -sd'|')
-    cases=$((cases + 1))
     if [[ $got != "$want" ]]; then
-        failures=$((failures + 1))
-        printf 'FAIL: [%s]<TAB>\n  expected: %s\n  got:      %s\n' "$*" "$want" "$got"
+        fail "$(printf '[%s]<TAB>\n  expected: %s\n  got:      %s' "$*" "$want" "$got")"
+    else
+        pass
     fi
 }
 
@@ -107,9 +106,4 @@ check '' varuroru 850 letter.txt ''
 check '' varuroru -r 866 letter.txt ''
 check '' varuroru -d 1252 out.bin ''
 
-if ((cases == 0)); then
-    echo "FAIL: no cases ran"
-    exit 1
-fi
-echo "$((cases - failures)) of $cases completion cases passed"
-((failures == 0))
+finish "completion"

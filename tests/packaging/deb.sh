@@ -8,6 +8,7 @@
 set -u
 build=$1 release=$2 date=$3 source=$4
 
+. "$(dirname "$0")/../tally.sh"
 . "$(dirname "$0")/checks.sh"
 
 arch=$(dpkg --print-architecture)

@@ -8,6 +8,7 @@ set -u
 build=$1 source=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
+. "$(dirname "$0")/../tally.sh"
 . "$(dirname "$0")/checks.sh"
 
 # The installed files, relative to the prefix, and where each comes from.

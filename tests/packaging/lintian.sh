@@ -9,6 +9,7 @@
 set -u
 build=$1 release=$2
 
+. "$(dirname "$0")/../tally.sh"
 . "$(dirname "$0")/checks.sh"
 
 if ! command -v lintian >/dev/null; then

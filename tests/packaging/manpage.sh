@@ -7,6 +7,7 @@
 set -u
 manpage=$1 program=$2 release=$3 date=$4 changelog=$5
 
+. "$(dirname "$0")/../tally.sh"
 . "$(dirname "$0")/checks.sh"
 
 # The page as a reader sees it, without the overstrikes of bold and

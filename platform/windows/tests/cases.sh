@@ -21,15 +21,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$exe" "$work/varuroru.exe" && cp "$spawn" "$work/spawn.exe" || exit 1
 
-passed=0
-failed=0
-fail() {
-    echo "FAIL $*"
-    failed=$((failed + 1))
-}
-pass() {
-    passed=$((passed + 1))
-}
+. "$(dirname "$0")/../../../tests/tally.sh"
 fresh() {  # an empty directory for the case, the current one
     case=$1
     rm -rf "$work/case" && mkdir "$work/case" && cd "$work/case" || exit 1
@@ -325,5 +317,4 @@ console_text screen.txt > shown.txt
 "$linux" -r 437 in.437 > expected.txt
 check "$case: every é whole" cmp -s shown.txt expected.txt
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
+finish "windows cases"

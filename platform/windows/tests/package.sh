@@ -10,6 +10,7 @@
 set -u
 mode=$1 archive=$2
 
+. "$(dirname "$0")/../../../tests/tally.sh"
 . "$(dirname "$0")/../../../tests/packaging/checks.sh"
 
 
