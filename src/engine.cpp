@@ -9,7 +9,7 @@
 #include "blocks.h"
 #include "codepages.h"
 #include "profile_contract.h"
-#include "steps.h"
+#include "utf8_steps.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The argument words, between start.S and arguments.cpp.
-#ifndef VARURORU_ARGUMENTS_H
-#define VARURORU_ARGUMENTS_H
+#ifndef VARURORU_DOS_ARGUMENTS_H
+#define VARURORU_DOS_ARGUMENTS_H
 
 extern "C" {
 

@@ -14,7 +14,7 @@
 
 #include "blocks.h"
 #include "search_sse2.h"
-#include "steps.h"
+#include "utf8_steps.h"
 
 namespace blocks {
 

@@ -9,7 +9,6 @@
 enum Builds : unsigned {
     onLinux = 1,
     onDos = 2,
-    onBoth = onLinux | onDos,
     onWindows = 4,
     onAll = onLinux | onDos | onWindows,
 };

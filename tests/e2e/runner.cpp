@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "cases.h"
 #include "oracle.h"
 #include "runner.h"
+#include "tally.h"
 
 std::string readFile(const std::string& path)
 {
@@ -151,15 +153,16 @@ std::vector<Outcome> runOnLinux(const std::vector<Case>& cases, const std::strin
         makeDirectory(dir);
         outcomes.push_back(cases[i].builds & onLinux ? runCase(cases[i], program, launcher, dir) : Outcome{});
     }
-    std::string remove = "rm -rf '" + std::string(base) + "'";
-    if (std::system(remove.c_str()) != 0) std::cerr << "could not remove " << base << "\n";
+    std::error_code error;
+    std::filesystem::remove_all(base, error);
+    if (error) std::cerr << "could not remove " << base << ": " << error.message() << "\n";
     return outcomes;
 }
 
 namespace {
 
-// Compares one outcome with the case; prints what differs.
-bool check(const Case& c, const Outcome& o, Builds build)
+// Compares one outcome with the case, and tallies it.
+void check(const Case& c, const Outcome& o, Builds build)
 {
     std::vector<std::string> faults;
     std::string out = build == onLinux ? c.out : build == onDos ? dosOutput(c) : untracedOutput(c);
@@ -176,10 +179,10 @@ bool check(const Case& c, const Outcome& o, Builds build)
         if (link && build == onLinux && !o.linkStillDangles) faults.push_back("the link was followed or removed");
     }
     if (!o.strays.empty()) faults.push_back("left behind: " + o.strays);
-    if (faults.empty()) return true;
-    std::cout << "FAIL " << c.name << "\n";
-    for (const std::string& fault : faults) std::cout << "  " << fault << "\n";
-    return false;
+    if (faults.empty()) return tally::pass();
+    std::string what = c.name;
+    for (const std::string& fault : faults) what += "\n  " + fault;
+    tally::fail(what);
 }
 
 }  // namespace
@@ -215,14 +218,8 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    int passed = 0, failed = 0;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        if (!(cases[i].builds & build)) continue;
-        if (check(cases[i], outcomes[i], build))
-            ++passed;
-        else
-            ++failed;
-    }
-    std::cout << passed << " cases passed, " << failed << " failed\n";
-    return failed == 0 && passed > 0 ? 0 : 1;
+    std::cout.flush();
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        if (cases[i].builds & build) check(cases[i], outcomes[i], build);
+    return tally::finish(("e2e " + mode).c_str());
 }

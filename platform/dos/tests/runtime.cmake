@@ -14,7 +14,7 @@ configure_file(${dos_runtime_dir}/fake/dos.h ${under_test}/dos.h COPYONLY)
 add_executable(dos_runtime_test ${dos_runtime_dir}/runtime_test.cpp ${under_test}/streams.cpp
                ${under_test}/arguments.cpp ${PROJECT_SOURCE_DIR}/src/bytestream.cpp)
 target_include_directories(dos_runtime_test PRIVATE ${under_test} ${PROJECT_SOURCE_DIR}/src
-                           ${PROJECT_SOURCE_DIR}/platform/dos)
+                           ${PROJECT_SOURCE_DIR}/platform/dos ${PROJECT_SOURCE_DIR}/tests)
 target_compile_options(dos_runtime_test PRIVATE -m32 ${VARURORU_WARNINGS})
 target_link_options(dos_runtime_test PRIVATE -m32)
 add_test(NAME dos_runtime_test COMMAND dos_runtime_test)

@@ -11,6 +11,7 @@
 #include "bytestream.h"
 #include "dos.h"
 #include "streams.h"
+#include "tally.h"
 
 using namespace std::string_literals;
 
@@ -20,9 +21,6 @@ unsigned char commandTail[128];
 }
 
 namespace {
-
-int passed = 0;
-int failed = 0;
 
 std::string hex(const std::string& bytes)
 {
@@ -37,12 +35,10 @@ std::string hex(const std::string& bytes)
 
 void expect(bool holds, const std::string& what)
 {
-    if (holds) {
-        ++passed;
-    } else {
-        ++failed;
-        std::printf("FAIL %s\n", what.c_str());
-    }
+    if (holds)
+        tally::pass();
+    else
+        tally::fail(what);
 }
 
 void expectBytes(const std::string& got, const std::string& expected, const std::string& what)
@@ -363,6 +359,5 @@ int main()
     reads();
     deviceEnds();
     argumentWords();
-    std::printf("%d checks passed, %d failed\n", passed, failed);
-    return failed == 0 && passed > 0 ? 0 : 1;
+    return tally::finish("DOS runtime");
 }

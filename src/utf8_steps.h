@@ -1,8 +1,8 @@
 // The steps the conversions are made of, shared by the engine and the
 // platforms' block converters: a code page byte's code point, a lead byte,
 // and a UTF-8 form.
-#ifndef VARURORU_STEPS_H
-#define VARURORU_STEPS_H
+#ifndef VARURORU_UTF8_STEPS_H
+#define VARURORU_UTF8_STEPS_H
 
 #include <cstddef>
 #include <cstdint>
