@@ -49,17 +49,17 @@ function(varuroru_foreign_choice name description missing_toolchain missing_laun
   set(VARURORU_FOREIGN_${name} ${build} PARENT_SCOPE)
 endfunction()
 
-# varuroru_foreign_build(<name> <source dir> <toolchain file> [TARGETS <target>...] [ARGS <-Dvar=value>...]
-#                        [ENVIRONMENT <var=value>...])
+# varuroru_foreign_build(<name> <source dir> <toolchain file>
+#                        [TARGETS <target>...] [ARGS <-Dvar=value>...])
 # The foreign build <name>, built in <build>/<source dir relative to the
 # tree>. Each of TARGETS is a target of it that this build offers under
 # the same name (cmake --build build --target dos-zip).
 function(varuroru_foreign_build name source_dir toolchain)
-  cmake_parse_arguments(PARSE_ARGV 3 foreign "" "" "TARGETS;ARGS;ENVIRONMENT")
+  cmake_parse_arguments(PARSE_ARGV 3 foreign "" "" "TARGETS;ARGS")
   file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source_dir})
   set(binary_dir ${CMAKE_BINARY_DIR}/${relative})
   set(environment ${CMAKE_COMMAND} -E env --unset=CXXFLAGS --unset=CFLAGS --unset=CPPFLAGS --unset=LDFLAGS
-                  --unset=ASMFLAGS ${foreign_ENVIRONMENT})
+                  --unset=ASMFLAGS --unset=CMAKE_BUILD_TYPE)
   ExternalProject_Add(${name}
     SOURCE_DIR ${source_dir}
     BINARY_DIR ${binary_dir}
