@@ -32,6 +32,15 @@ set(VARURORU_X86_SOURCES
 set(VARURORU_DEFINITIONS VARURORU_VERSION="${VARURORU_RELEASE}" VARURORU_HOMEPAGE="${VARURORU_HOMEPAGE}")
 set(VARURORU_WARNINGS -Wall -Wextra -Wpedantic)
 
+# The command that runs a platform's package.cmake, which makes its
+# archive, with the release's VERSION, DATE and HOMEPAGE and the -D
+# settings given.
+#   varuroru_package_command(<variable> <package.cmake> -D<name>=<value>...)
+function(varuroru_package_command variable script)
+  set(${variable} ${CMAKE_COMMAND} -DVERSION=${VARURORU_RELEASE} -DDATE=${VARURORU_RELEASE_DATE}
+      -DHOMEPAGE=${VARURORU_HOMEPAGE} ${ARGN} -P ${script} PARENT_SCOPE)
+endfunction()
+
 # varuroru_settings: an INTERFACE library that each target built from the
 # sources links, with the include directories of src/ and of the
 # platform's folders (its profile.h first), the release and the warnings.

@@ -11,6 +11,19 @@ check()
     if "$@"; then pass; else fail "$*"; fi
 }
 
+# unpack ARCHIVE DIRECTORY: tests the zip archive and unpacks it into the
+# new DIRECTORY; without the archive the test ends.
+unpack()
+{
+    if [ ! -f "$1" ]; then
+        echo "FAIL: no archive $1"
+        exit 1
+    fi
+    check unzip -tqq "$1"
+    mkdir "$2"
+    unzip -q "$1" -d "$2" || fail "unzip"
+}
+
 # Every line of FILE ends in CR LF, and FILE ends with a line end.
 crlf_only()
 {

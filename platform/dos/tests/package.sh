@@ -18,13 +18,7 @@ plain_ascii()
     ! LC_ALL=C grep -q "$(printf '[^\t\r -~]')" "$1"
 }
 
-if [ ! -f "$archive" ]; then
-    echo "FAIL: no archive $archive"
-    exit 1
-fi
-check unzip -tqq "$archive"
-mkdir "$scratch/c"
-unzip -q "$archive" -d "$scratch/c" || fail "unzip"
+unpack "$archive" "$scratch/c"
 
 case $mode in
 contents)

@@ -14,13 +14,7 @@ mode=$1 archive=$2
 . "$(dirname "$0")/../../../tests/packaging/checks.sh"
 
 
-if [ ! -f "$archive" ]; then
-    echo "FAIL: no archive $archive"
-    exit 1
-fi
-check unzip -tqq "$archive"
-mkdir "$scratch/unpacked"
-unzip -q "$archive" -d "$scratch/unpacked" || fail "unzip"
+unpack "$archive" "$scratch/unpacked"
 here=$scratch/unpacked
 
 case $mode in
