@@ -28,13 +28,16 @@ function(varuroru_foreign_build name source_dir toolchain)
     SOURCE_DIR ${source_dir}
     BINARY_DIR ${binary_dir}
     PREFIX ${CMAKE_BINARY_DIR}/foreign/${name}
-    CONFIGURE_COMMAND ${environment} ${CMAKE_COMMAND} -G ${CMAKE_GENERATOR} -S ${source_dir} -B ${binary_dir}
+    CONFIGURE_COMMAND ${environment} ${CMAKE_COMMAND} --fresh -G ${CMAKE_GENERATOR} -S ${source_dir} -B ${binary_dir}
                       -DCMAKE_TOOLCHAIN_FILE=${toolchain} -DCMAKE_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}
                       -DVARURORU_HOMEPAGE=${VARURORU_HOMEPAGE} -DVARURORU_OUTPUT_DIR=${CMAKE_BINARY_DIR}
                       ${foreign_ARGS}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     USES_TERMINAL_BUILD OFF)
+  # A toolchain file is read only by a fresh configuration, which its
+  # change therefore brings about, as a change of the settings above does.
+  ExternalProject_Add_StepDependencies(${name} configure ${toolchain})
   foreach(target IN LISTS foreign_TARGETS)
     add_custom_target(${target} COMMAND ${CMAKE_COMMAND} --build ${binary_dir} --target ${target} VERBATIM)
     add_dependencies(${target} ${name})

@@ -22,7 +22,8 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(CMAKE_CXX_FLAGS_INIT
     "-m16 -march=i386 -Os -mregparm=3 -flto -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics \
 -fno-pic -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector -fcf-protection=none \
--mgeneral-regs-only -mpreferred-stack-boundary=2 -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections")
+-mgeneral-regs-only -mpreferred-stack-boundary=2 -fno-tree-loop-distribute-patterns \
+-ffunction-sections -fdata-sections")
 set(CMAKE_ASM_FLAGS_INIT "-m16 -march=i386")
 get_filename_component(VARURORU_DOS_LINKER_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/../../platform/dos/com.ld" ABSOLUTE)
 set(CMAKE_EXE_LINKER_FLAGS_INIT
