@@ -113,6 +113,28 @@ for way in "${ways[@]}"; do
     elif [ "$(left)" != map.bin ]; then fail "left: $(left)"
     else pass; fi
 
+    # What the parent blocked stays blocked while the dump holds its own
+    # signals back: SIGUSR1, which would end the program, ends nothing.
+    case="a dump$with with SIGUSR1 blocked from the start and sent on the way: whole"
+    fresh
+    out=$(VARURORU_FAULT_SIGNAL=$(kill -l USR1) faulty "${plus}blocked-sigusr1,signal-on-file-write" -d 852 map.bin)
+    status=$?
+    if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
+        fail "exit status $status, output: $out"
+    elif [ "$(left)" != map.bin ]; then fail "left: $(left)"
+    else pass; fi
+
+    # An ignored signal stays ignored: held back, it comes all the same,
+    # and it must not be taken for a stop.
+    case="a dump$with with SIGHUP ignored and sent on the way: whole"
+    fresh
+    out=$( (trap '' HUP; VARURORU_FAULT_SIGNAL=$(kill -l HUP) faulty "${plus}signal-on-file-write" -d 852 map.bin) )
+    status=$?
+    if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
+        fail "exit status $status, output: $out"
+    elif [ "$(left)" != map.bin ]; then fail "left: $(left)"
+    else pass; fi
+
     # SIGKILL can't be held back: at most the temporary file is left.
     case="a dump$with killed on the way by SIGKILL: nothing at the name"
     fresh
@@ -148,13 +170,28 @@ for way in "${ways[@]}"; do
     elif [ "$(left)" != map.bin ] || ! onlyRaced; then fail "left: $(left)"
     else pass; fi
 
+    # Only the ways with a temporary name have a path for the other file to
+    # be moved onto; the unnamed file has none, and nothing is left.
     case="a dump$with that can't be made durable, another file moved onto its file: that file kept"
     fresh
     out=$(faulty "${plus}fsync-eio,race-replace" -d 852 map.bin); status=$?
     if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "exit status $status, output: $out"
-    elif [ -e map.bin ] || ! onlyRaced; then fail "left: $(left)"
+    elif [ -e map.bin ] || [ "$(ls -A | wc -l)" -ne $named ] || ! onlyRaced; then fail "left: $(left)"
     else pass; fi
 done
+
+# The copy that stands at the name when neither a link nor a move can
+# give the file one is made durable before the run ends: the call log
+# shows an fsync of the descriptor the name was opened as.
+case="a dump copied into place: the copy made durable"
+fresh
+rm -f "$calls"
+VARURORU_CALL_LOG=$calls faulty "${ways[-1]}" -d 852 map.bin > /dev/null; status=$?
+copy=$(sed -n -E 's/^open map\.bin -> ([0-9]+)$/\1/p' "$calls")
+if [ $status -ne 0 ] || [ -z "$copy" ]; then fail "exit status $status; calls: $(tr '\n' ';' < "$calls")"
+elif ! sed -n "/^open map\.bin -> $copy\$/,\$p" "$calls" | grep -q -x "fsync $copy"; then
+    fail "no fsync of the copy: $(tr '\n' ';' < "$calls")"
+else pass; fi
 
 # A name in the root directory: the unnamed file is asked of "/". The
 # directory refuses it here, which keeps the real root untouched; the
