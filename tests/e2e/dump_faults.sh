@@ -9,7 +9,7 @@
 #   dump_faults.sh PROGRAM SHIM [PRELOAD]
 . "$(dirname "$0")/fault_runs.sh"
 
-"$program" -d 852 "$work/map852.bin" || fail "no dump to compare with"
+timeout 60 "$program" -d 852 "$work/map852.bin" || fail "no dump to compare with"
 calls=$work/calls.txt
 
 # Each way, and the faults that leave the program no other.
@@ -128,7 +128,7 @@ for way in "${ways[@]}"; do
     # and it must not be taken for a stop.
     case="a dump$with with SIGHUP ignored and sent on the way: whole"
     fresh
-    out=$( (trap '' HUP; VARURORU_FAULT_SIGNAL=$(kill -l HUP) faulty "${plus}signal-on-file-write" -d 852 map.bin) )
+    out=$( (trap '' HUP; within=0 VARURORU_FAULT_SIGNAL=$(kill -l HUP) faulty "${plus}signal-on-file-write" -d 852 map.bin) )
     status=$?
     if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
         fail "exit status $status, output: $out"

@@ -7,7 +7,11 @@
 #
 # PRELOAD, if given, goes before the shim in LD_PRELOAD: a sanitizer's
 # runtime, which must come first in the list.
+#
+# No file of a test may grow past 16 MB: a program that writes without end
+# dies of SIGXFSZ, which fails its case, instead of filling the disk.
 set -u
+ulimit -f 16384
 program=$(realpath "$1")
 shim=$(realpath "$2")
 preload=${3:+$3:}$shim
@@ -30,8 +34,12 @@ finish() {
     [ $failed -eq 0 ] && [ $passed -gt 0 ]
 }
 # Runs the program with the given faults (a comma-separated list, or "");
-# standard output and error go where the caller redirects them. With
-# within set, a run that takes more seconds than that is ended.
+# standard output and error go where the caller redirects them. A run that
+# takes more than 60 seconds is ended, or more than within seconds where
+# that is set; within=0 leaves the time to the test's own time-out, for a
+# run that must keep a signal ignored: timeout(1) handles SIGHUP, SIGINT,
+# SIGQUIT and SIGTERM, and so hands them on to the program at their
+# defaults.
 #
 # Under a sanitizer, LeakSanitizer's check at the end stops the world from
 # a thread of its own, whose reads the shim's seccomp trap catches, and the
@@ -45,8 +53,8 @@ faulty() {
             *,signal-on-file-write,*) sanitizer=$sanitizer:detect_leaks=0 ;;
     esac
     [ -n "${VARURORU_FAULT_LOG:-}" ] && sanitizer=$sanitizer:detect_leaks=0
-    local bound=()
-    [ -n "${within:-}" ] && bound=(timeout "$within")
+    local bound=(timeout "${within:-60}")
+    [ "${within:-}" = 0 ] && bound=()
     # The shim is preloaded into the program alone: a seccomp filter set up
     # in timeout would outlive its exec without the handler.
     "${bound[@]}" env ASAN_OPTIONS="$sanitizer" VARURORU_FAULTS="$faults" LD_PRELOAD="$preload" "$program" "$@"
