@@ -9,7 +9,8 @@
 #   dump_faults.sh PROGRAM SHIM [PRELOAD]
 . "$(dirname "$0")/fault_runs.sh"
 
-timeout 60 "$program" -d 852 "$work/map852.bin" || fail "no dump to compare with"
+case="the dump to compare with"
+timeout 60 "$program" -d 852 "$work/map852.bin" || fail "exit status $?"
 calls=$work/calls.txt
 
 # Each way, and the faults that leave the program no other.

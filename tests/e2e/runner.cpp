@@ -47,7 +47,7 @@ namespace {
 // run that writes without end dies of SIGXFSZ instead of filling the disk,
 // and one that hangs is killed. Neither is a measure of speed; a launcher
 // (qemu, Wine) is given the same bounds.
-constexpr rlim_t mostWritten = 64 << 20;
+constexpr rlim_t mostWritten = 1 << 20;
 constexpr int mostSeconds = 120;
 
 // Waits for child, killing it once it has run for mostSeconds; its
