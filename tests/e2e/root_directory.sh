@@ -4,7 +4,8 @@
 # file and, with the fault shim's no-tmpfile, under a temporary name in /.
 # Needs the privilege to chroot, which only root has; elsewhere the test
 # reports itself skipped (exit 77) and says why. Without a chroot,
-# dump_faults.sh sees the program ask for its file in /.
+# dump_faults.sh sees the program ask for its file in /. Each run of the
+# program may take 60 seconds and write 1 MB to a file.
 #
 #   root_directory.sh PROGRAM SHIM
 set -u
@@ -18,21 +19,31 @@ libraries=$(for file in "$program" "$shim"; do ldd "$file" | awk '$2 == "=>" && 
 for file in "$program" "$shim" $libraries; do
     mkdir -p "$root$(dirname "$file")" && cp "$file" "$root$file" || exit 1
 done
-if ! chroot "$root" "$program" -l > /dev/null 2>&1; then
+# Whether a chroot may be made at all, asked of a command that needs
+# nothing but the call: the program itself may fail in one for reasons of
+# its own, which are failures.
+if ! chroot "$root" /nonexistent 2>&1 | grep -q 'No such file or directory'; then
     echo "SKIPPED: a chroot is not allowed here"
     exit 77
 fi
-"$program" -d 852 "$root/expected.bin" || exit 1
+ulimit -f 1024
+timeout 60 "$program" -d 852 "$root/expected.bin" || exit 1
 
-fail=0
+passed=0
+failed=0
 for faults in "" no-tmpfile; do
+    case="a dump into /${faults:+ ($faults)}"
     rm -f "$root/map.bin"
-    out=$(VARURORU_FAULTS=$faults LD_PRELOAD=$shim chroot "$root" "$program" -d 852 /map.bin); status=$?
+    out=$(timeout 60 env VARURORU_FAULTS="$faults" LD_PRELOAD="$shim" chroot "$root" "$program" -d 852 /map.bin 2>&1)
+    status=$?
+    left=$(ls -A "$root" | grep '^\.varuroru-')
     if [ $status -ne 0 ] || [ -n "$out" ] || ! cmp -s "$root/map.bin" "$root/expected.bin"; then
-        echo "FAIL a dump into /${faults:+ ($faults)}: exit status $status, output: $out"; fail=1
-    elif [ -n "$(ls -A "$root" | grep '^\.varuroru-')" ]; then
-        echo "FAIL a dump into /${faults:+ ($faults)} left: $(ls -A "$root" | grep '^\.varuroru-')"; fail=1
+        echo "FAIL $case: exit status $status, output: $out"; failed=$((failed + 1))
+    elif [ -n "$left" ]; then
+        echo "FAIL $case left: $left"; failed=$((failed + 1))
+    else
+        passed=$((passed + 1))
     fi
 done
-[ $fail -eq 0 ] && echo "root directory: 2 cases passed"
-exit $fail
+echo "root directory: $passed cases passed, $failed failed"
+[ $failed -eq 0 ] && [ $passed -gt 0 ]

@@ -2,6 +2,9 @@
 # goes when the test ends, and counted checks. A test runs `check COMMAND...`
 # or `fail MESSAGE` and ends with `finish "WHAT"`; a test that ran no check
 # fails. crlf_only tests the text files of the DOS and Windows archives.
+# No file a test writes may grow past 64 MB: a program that writes without
+# end dies of SIGXFSZ instead of filling the disk.
+ulimit -f 65536
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
