@@ -132,6 +132,16 @@ for args in "852 /dev/zero" "-r 852 /dev/zero"; do
     else pass; fi
 done
 
+# A filter's convention, cat's: a reader that has gone ends the program
+# quietly, by SIGPIPE at its default, whatever the test's parent made of it.
+case="a pipe whose reader has gone: ended quietly by SIGPIPE"
+fresh
+(env --default-signal=PIPE timeout 20 "$program" 852 /dev/zero 2> err.txt | head -c 10 > head.txt
+ exit "${PIPESTATUS[0]}"); status=$?
+if [ $status -ne $((128 + 13)) ] || [ -s err.txt ] || [ "$(stat -c %s head.txt)" -ne 10 ]; then
+    fail "exit status $status: $(cat err.txt)"
+else pass; fi
+
 case="a pipe whose reader has gone, SIGPIPE ignored: ends at the first failed write"
 fresh
 (trap '' PIPE; timeout 20 "$program" 852 /dev/zero 2> err.txt | head -c 10 > head.txt; exit "${PIPESTATUS[0]}"); status=$?
