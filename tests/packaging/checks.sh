@@ -4,7 +4,7 @@
 # fails. crlf_only tests the text files of the DOS and Windows archives.
 # No file a test writes may grow past 64 MB: a program that writes without
 # end dies of SIGXFSZ instead of filling the disk.
-ulimit -f 65536
+ulimit -f 131072  # blocks of 512 bytes in sh
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
