@@ -42,6 +42,9 @@ dumpDescriptor() {
 for way in "${ways[@]}"; do
     with=${way:+ ($way)}
     plus=${way:+$way,}
+    # Only the ways with a temporary name create a file by its path.
+    byPath=0
+    case $way in *tmpfile*) byPath=1 ;; esac
 
     for faults in "$way" "${plus}eintr"; do
         case="a dump${faults:+ ($faults)}: whole, and nothing else left"
@@ -151,15 +154,12 @@ for way in "${ways[@]}"; do
     elif [ "$(left)" != map.bin ] || ! onlyRaced; then fail "left: $(left), map.bin holding: $(cat map.bin)"
     else pass; fi
 
-    # Only the ways with a temporary name create a file by its path.
     case="a dump$with whose new file's path is taken just before it is made: the other file kept"
     fresh
     out=$(faulty "${plus}race-create" -d 852 map.bin); status=$?
-    named=0
-    case $way in *tmpfile*) named=1 ;; esac
     if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
         fail "exit status $status, output: $out"
-    elif ! (rm map.bin && [ "$(ls -A | wc -l)" -eq $named ] && onlyRaced); then fail "left: $(left)"
+    elif ! (rm map.bin && [ "$(ls -A | wc -l)" -eq $byPath ] && onlyRaced); then fail "left: $(left)"
     else pass; fi
 
     # Another file moved onto the path between the failure and the
@@ -171,13 +171,13 @@ for way in "${ways[@]}"; do
     elif [ "$(left)" != map.bin ] || ! onlyRaced; then fail "left: $(left)"
     else pass; fi
 
-    # Only the ways with a temporary name have a path for the other file to
-    # be moved onto; the unnamed file has none, and nothing is left.
+    # The unnamed file has no path for the other file to be moved onto,
+    # and nothing is left.
     case="a dump$with that can't be made durable, another file moved onto its file: that file kept"
     fresh
     out=$(faulty "${plus}fsync-eio,race-replace" -d 852 map.bin); status=$?
     if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "exit status $status, output: $out"
-    elif [ -e map.bin ] || [ "$(ls -A | wc -l)" -ne $named ] || ! onlyRaced; then fail "left: $(left)"
+    elif [ -e map.bin ] || [ "$(ls -A | wc -l)" -ne $byPath ] || ! onlyRaced; then fail "left: $(left)"
     else pass; fi
 done
 
