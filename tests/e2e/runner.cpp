@@ -43,11 +43,12 @@ void writeFile(const std::string& path, const std::string& bytes)
 
 namespace {
 
-// What a case's run may write to one file, and how long it may take: a
-// run that writes without end dies of SIGXFSZ instead of filling the disk,
-// and one that hangs is killed. Neither is a measure of speed; a launcher
-// (qemu, Wine) is given the same bounds.
-constexpr rlim_t mostWritten = 1 << 20;
+// What a case of the Linux program may write to one file, sixteen times
+// its largest output, and how long any case may take: a run that writes
+// without end dies of SIGXFSZ instead of filling the disk, and one that
+// hangs is killed. Neither is a measure of speed. A launcher (qemu) is
+// given the same bounds.
+constexpr unsigned long mostWrittenOnLinux = 1ul << 20;
 constexpr int mostSeconds = 120;
 
 // Waits for child, killing it once it has run for mostSeconds; its
@@ -135,7 +136,7 @@ std::vector<std::string> prepareCase(const Case& c, const std::string& dir, cons
 }
 
 Outcome runCase(const Case& c, const std::string& program, const std::vector<std::string>& launcher,
-               const std::string& dir)
+               const std::string& dir, unsigned long mostWritten)
 {
     std::vector<std::string> words = prepareCase(c, dir, {"in.txt", "out.bin", "adir"});
     pid_t child = fork();
@@ -182,7 +183,8 @@ std::vector<Outcome> runOnLinux(const std::vector<Case>& cases, const std::strin
     for (std::size_t i = 0; i < cases.size(); ++i) {
         std::string dir = std::string(base) + "/" + std::to_string(i);
         makeDirectory(dir);
-        outcomes.push_back(cases[i].builds & onLinux ? runCase(cases[i], program, launcher, dir) : Outcome{});
+        outcomes.push_back(cases[i].builds & onLinux ? runCase(cases[i], program, launcher, dir, mostWrittenOnLinux)
+                                                     : Outcome{});
     }
     std::string remove = "rm -rf '" + std::string(base) + "'";
     if (std::system(remove.c_str()) != 0) std::cerr << "could not remove " << base << "\n";
