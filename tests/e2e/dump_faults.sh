@@ -49,7 +49,7 @@ for way in "${ways[@]}"; do
     for faults in "$way" "${plus}eintr"; do
         case="a dump${faults:+ ($faults)}: whole, and nothing else left"
         fresh
-        out=$(faulty "$faults" -d 852 map.bin); status=$?
+        captured faulty "$faults" -d 852 map.bin
         if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
             fail "exit status $status, output: $out"
         elif [ "$(left)" != map.bin ]; then fail "left: $(left)"
@@ -68,7 +68,7 @@ for way in "${ways[@]}"; do
 
     case="a dump$with that can't be made durable: nothing is left"
     fresh
-    out=$(faulty "${plus}fsync-eio" -d 852 map.bin); status=$?
+    captured faulty "${plus}fsync-eio" -d 852 map.bin
     if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "exit status $status, output: $out"
     elif [ -n "$(left)" ]; then fail "left: $(left)"
     else pass; fi
@@ -76,14 +76,14 @@ for way in "${ways[@]}"; do
     # With SIGXFSZ ignored the limit makes the write fail (EFBIG).
     case="a dump$with that can't be written: nothing is left"
     fresh
-    out=$( (trap '' XFSZ; ulimit -f 0; faulty "$way" -d 852 map.bin) ); status=$?
+    captured eval 'trap "" XFSZ; ulimit -f 0; faulty "$way" -d 852 map.bin'
     if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "exit status $status, output: $out"
     elif [ -n "$(left)" ]; then fail "left: $(left)"
     else pass; fi
 
     case="a dump$with whose close fails: nothing is left"
     fresh
-    out=$(faulty "${plus}close-file-eio" -d 852 map.bin); status=$?
+    captured faulty "${plus}close-file-eio" -d 852 map.bin
     if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "exit status $status, output: $out"
     elif [ -n "$(left)" ]; then fail "left: $(left)"
     else pass; fi
@@ -92,7 +92,7 @@ for way in "${ways[@]}"; do
     # written; SIGXFSZ comes of the file size limit.
     case="a dump$with killed on the way by SIGXFSZ: nothing is left"
     fresh
-    out=$( (ulimit -f 0; faulty "$way" -d 852 map.bin) ); status=$?
+    captured eval 'ulimit -f 0; faulty "$way" -d 852 map.bin'
     if [ $status -ne $((128 + 25)) ]; then fail "exit status $status, not killed by SIGXFSZ"
     elif [ -n "$(left)" ]; then fail "left: $(left)"
     else pass; fi
@@ -100,8 +100,7 @@ for way in "${ways[@]}"; do
         case="a dump$with killed on the way by SIG$signal: nothing is left"
         fresh
         number=$(kill -l "$signal")
-        out=$( (ulimit -c 0; VARURORU_FAULT_SIGNAL=$number faulty "${plus}signal-on-file-write" -d 852 map.bin) )
-        status=$?
+        captured eval 'ulimit -c 0; VARURORU_FAULT_SIGNAL=$number faulty "${plus}signal-on-file-write" -d 852 map.bin'
         if [ $status -ne $((128 + number)) ]; then fail "exit status $status, not killed by SIG$signal"
         elif [ -n "$(left)" ]; then fail "left: $(left)"
         else pass; fi
@@ -111,7 +110,7 @@ for way in "${ways[@]}"; do
     # ends nothing: the dump is made.
     case="a dump$with with SIGINT blocked from the start and sent on the way: whole"
     fresh
-    out=$(VARURORU_FAULT_SIGNAL=2 faulty "${plus}blocked-sigint,signal-on-file-write" -d 852 map.bin); status=$?
+    VARURORU_FAULT_SIGNAL=2 captured faulty "${plus}blocked-sigint,signal-on-file-write" -d 852 map.bin
     if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
         fail "exit status $status, output: $out"
     elif [ "$(left)" != map.bin ]; then fail "left: $(left)"
@@ -121,8 +120,7 @@ for way in "${ways[@]}"; do
     # signals back: SIGUSR1, which would end the program, ends nothing.
     case="a dump$with with SIGUSR1 blocked from the start and sent on the way: whole"
     fresh
-    out=$(VARURORU_FAULT_SIGNAL=$(kill -l USR1) faulty "${plus}blocked-sigusr1,signal-on-file-write" -d 852 map.bin)
-    status=$?
+    VARURORU_FAULT_SIGNAL=$(kill -l USR1) captured faulty "${plus}blocked-sigusr1,signal-on-file-write" -d 852 map.bin
     if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
         fail "exit status $status, output: $out"
     elif [ "$(left)" != map.bin ]; then fail "left: $(left)"
@@ -132,8 +130,7 @@ for way in "${ways[@]}"; do
     # and it must not be taken for a stop.
     case="a dump$with with SIGHUP ignored and sent on the way: whole"
     fresh
-    out=$( (trap '' HUP; within=0 VARURORU_FAULT_SIGNAL=$(kill -l HUP) faulty "${plus}signal-on-file-write" -d 852 map.bin) )
-    status=$?
+    captured eval 'trap "" HUP; within=0 VARURORU_FAULT_SIGNAL=$(kill -l HUP) faulty "${plus}signal-on-file-write" -d 852 map.bin'
     if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
         fail "exit status $status, output: $out"
     elif [ "$(left)" != map.bin ]; then fail "left: $(left)"
@@ -142,21 +139,21 @@ for way in "${ways[@]}"; do
     # SIGKILL can't be held back: at most the temporary file is left.
     case="a dump$with killed on the way by SIGKILL: nothing at the name"
     fresh
-    out=$(VARURORU_FAULT_SIGNAL=9 faulty "${plus}signal-on-file-write" -d 852 map.bin); status=$?
+    VARURORU_FAULT_SIGNAL=9 captured faulty "${plus}signal-on-file-write" -d 852 map.bin
     if [ $status -ne $((128 + 9)) ]; then fail "exit status $status, not killed by SIGKILL"
     elif [ -n "$(ls -A | grep -v -x -E '\.varuroru-[0-9a-f]{8}\.tmp')" ]; then fail "left: $(left)"
     else pass; fi
 
     case="a dump$with whose name is taken just before it is given: refused, the other file kept"
     fresh
-    out=$(faulty "${plus}race-name" -d 852 map.bin); status=$?
+    captured faulty "${plus}race-name" -d 852 map.bin
     if [ $status -ne 1 ] || [ "$out" != "$exists" ]; then fail "exit status $status, output: $out"
     elif [ "$(left)" != map.bin ] || ! onlyRaced; then fail "left: $(left), map.bin holding: $(cat map.bin)"
     else pass; fi
 
     case="a dump$with whose new file's path is taken just before it is made: the other file kept"
     fresh
-    out=$(faulty "${plus}race-create" -d 852 map.bin); status=$?
+    captured faulty "${plus}race-create" -d 852 map.bin
     if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
         fail "exit status $status, output: $out"
     elif ! (rm map.bin && [ "$(ls -A | wc -l)" -eq $byPath ] && onlyRaced); then fail "left: $(left)"
@@ -166,7 +163,7 @@ for way in "${ways[@]}"; do
     # clean-up is not the program's, and stays.
     case="a dump$with whose close fails, another file moved onto its name: that file kept"
     fresh
-    out=$(faulty "${plus}close-file-eio,race-replace" -d 852 map.bin); status=$?
+    captured faulty "${plus}close-file-eio,race-replace" -d 852 map.bin
     if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "exit status $status, output: $out"
     elif [ "$(left)" != map.bin ] || ! onlyRaced; then fail "left: $(left)"
     else pass; fi
@@ -175,7 +172,7 @@ for way in "${ways[@]}"; do
     # and nothing is left.
     case="a dump$with that can't be made durable, another file moved onto its file: that file kept"
     fresh
-    out=$(faulty "${plus}fsync-eio,race-replace" -d 852 map.bin); status=$?
+    captured faulty "${plus}fsync-eio,race-replace" -d 852 map.bin
     if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "exit status $status, output: $out"
     elif [ -e map.bin ] || [ "$(ls -A | wc -l)" -ne $byPath ] || ! onlyRaced; then fail "left: $(left)"
     else pass; fi
@@ -200,7 +197,7 @@ else pass; fi
 case="a dump into the root directory: its file is made in /"
 fresh
 rm -f "$calls"
-out=$(VARURORU_CALL_LOG=$calls faulty tmpfile-eacces -d 852 /varuroru-test-map.bin); status=$?
+VARURORU_CALL_LOG=$calls captured faulty tmpfile-eacces -d 852 /varuroru-test-map.bin
 if [ $status -ne 1 ] || [ "$out" != "$notCreated" ]; then fail "exit status $status, output: $out"
 elif ! grep -q -x 'open-unnamed / -> -1' "$calls"; then fail "calls: $(tr '\n' ';' < "$calls")"
 else pass; fi

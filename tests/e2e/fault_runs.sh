@@ -59,6 +59,14 @@ faulty() {
     # in timeout would outlive its exec without the handler.
     "${bound[@]}" env ASAN_OPTIONS="$sanitizer" VARURORU_FAULTS="$faults" LD_PRELOAD="$preload" "$program" "$@"
 }
+# Runs a command, giving out its standard output and status its exit
+# status. A command substitution holds what it reads in the shell's memory,
+# which no file size limit bounds: out keeps the first 64 kB, and a program
+# that writes on is ended by SIGPIPE, which fails its case.
+captured() {
+    out=$("$@" | head -c 65536; exit "${PIPESTATUS[0]}")
+    status=$?
+}
 # Compares a file with what it must hold.
 holds() {
     local file=$1 expected=$2

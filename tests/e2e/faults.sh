@@ -53,7 +53,7 @@ else pass; fi
 case="dump onto a FIFO: refused at once, without opening it"
 fresh
 mkfifo p
-out=$(timeout 10 "$program" -d 852 p); status=$?
+captured timeout 10 "$program" -d 852 p
 if [ $status -ne 1 ] || [ "$out" != "$exists" ]; then fail "exit status $status, output: $out"
 else pass; fi
 
@@ -62,7 +62,7 @@ fresh
 mkfifo p
 (printf 'the writer data' > p) &
 writer=$!
-out=$(timeout 10 "$program" -d 852 p); status=$?
+captured timeout 10 "$program" -d 852 p
 got=$(timeout 10 cat p)
 wait $writer
 if [ $status -ne 1 ] || [ "$out" != "$exists" ]; then fail "exit status $status, output: $out"
