@@ -48,6 +48,32 @@ inline std::size_t convert(Conversion conversion, const std::uint16_t* lookuptab
     return output.length;
 }
 
+namespace {
+
+// The output buffers of every small size, each ending where this array
+// ends, for AddressSanitizer to see a store past it. A global, not a
+// static local of an inline function: those it leaves without the guard
+// zone behind them.
+constexpr std::size_t largestSmallBuffer = 64;
+unsigned char smallBuffers[largestSmallBuffer];
+
+// Runs a conversion over bytes into each of the small buffers. A buffer
+// without a stream is emptied when it fills and the conversion stops, so
+// each size puts the end of the buffer at another place in the output: an
+// escape of eight bytes (\u1FFFFF) meets it with each number of bytes
+// left. Eight is the least room the program's buffers have.
+void convertIntoSmallBuffers(Conversion conversion, const std::uint16_t* lookuptable, const std::uint8_t* bytes,
+                             std::size_t size)
+{
+    for (std::size_t capacity = 8; capacity <= largestSmallBuffer; ++capacity) {
+        ByteSource input = sourceOverBytes(bytes, size);
+        ByteSink output = sinkOverBytes(smallBuffers + largestSmallBuffer - capacity, capacity);
+        conversion(input, lookuptable, output);
+    }
+}
+
+}  // namespace
+
 // Stops the run with the two byte strings in hex when they differ.
 inline void expectSame(const char* what, const char* encid, const unsigned char* expected, std::size_t expectedSize,
                        const unsigned char* actual, std::size_t actualSize)

@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every input byte is consumed by some sequence, and none writes more
     // than an escape of six digits.
     if (forward > 8 * size) std::abort();
+    convertIntoSmallBuffers(convertToCodepage, lookuptable, bytes, size);
 
     if (roundTrips(bytes, size))
         expectRoundTrip("UTF-8 input through forward and reverse", encid, lookuptable, convertToCodepage,

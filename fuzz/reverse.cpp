@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Any bytes at all, escapes and their trace included: only the
     // sanitizers judge.
     convert(convertToUnicode, lookuptable, bytes, size, converted);
+    convertIntoSmallBuffers(convertToUnicode, lookuptable, bytes, size);
 
     bool allKept = true;
     for (std::size_t i = 0; i < size; ++i) allKept = allKept && keeps(bytes[i], lookuptable);

@@ -33,10 +33,13 @@ grow() {  # grow file kilobytes: doubles the unit up to the size, then cuts it
 grow "$work/small" 100
 grow "$work/large" 51200
 
+# Each run writes to /dev/null alone, so no file of it may grow at all,
+# and it may take a minute of processor time: no timeout(1) around it,
+# whose own address space would be measured with the program's.
 succeeds() {  # succeeds limit-kB words...: the run ends with exit code 0 under the limit
     local limit=$1
     shift
-    (ulimit -v "$limit" && GLIBC_TUNABLES=glibc.malloc.top_pad=0 "$varuroru" "$@" >/dev/null 2>&1)
+    (ulimit -v "$limit" -f 0 -t 60 && GLIBC_TUNABLES=glibc.malloc.top_pad=0 "$varuroru" "$@" >/dev/null 2>&1)
 }
 least() {  # least kB of address space a run needs, to the kB
     local low=0 high=4194304 middle

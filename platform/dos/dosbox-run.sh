@@ -45,6 +45,11 @@ if [ "$(id -u)" -eq 0 ]; then
     fi
 fi
 
+# No file DOSBox writes for the DOS program may grow past 64 MB: a program
+# that writes without end dies with DOSBox of SIGXFSZ instead of filling
+# the disk.
+ulimit -f 131072  # blocks of 512 bytes in sh
+
 # The mark is written only after the batch has returned, which tells a
 # finished run from one in which DOSBox stopped on the way.
 finished=FINISHED.TXT

@@ -215,6 +215,16 @@ void addForward(std::vector<Case>& cases)
     for (const Row& row : rows)
         cases.push_back({.name = "forward: "s + row.name, .args = {row.encid, "{in}"}, .input = row.input,
                          .out = row.out, .dosOut = row.dosOut});
+
+    // The Linux program's output buffer of 65,536 bytes filled to its last
+    // seven by ASCII, which the block converters copy, then the longest
+    // escape the forward conversion writes, of eight bytes: it must go
+    // into a buffer written out first. One byte past the buffer changes
+    // no output; AddressSanitizer's build shows it.
+    std::string fill(65529, 'a');
+    cases.push_back({.name = "forward: the longest escape in the last bytes of the output buffer",
+                     .args = {"852", "{in}"}, .input = fill + "\xF4\x8F\xBF\xBF\n", .out = fill + "\\u10FFFF\n",
+                     .builds = onLinux});
 }
 
 void addReverse(std::vector<Case>& cases)

@@ -9,7 +9,8 @@
 #   dump_faults.sh PROGRAM SHIM [PRELOAD]
 . "$(dirname "$0")/fault_runs.sh"
 
-"$program" -d 852 "$work/map852.bin" || fail "$case: no dump to compare with"
+case="the dump to compare with"
+timeout 60 "$program" -d 852 "$work/map852.bin" || fail "$case: exit status $?"
 calls=$work/calls.txt
 
 # Each way, and the faults that leave the program no other.
@@ -41,11 +42,14 @@ dumpDescriptor() {
 for way in "${ways[@]}"; do
     with=${way:+ ($way)}
     plus=${way:+$way,}
+    # Only the ways with a temporary name create a file by its path.
+    byPath=0
+    case $way in *tmpfile*) byPath=1 ;; esac
 
     for faults in "$way" "${plus}eintr"; do
         case="a dump${faults:+ ($faults)}: whole, and nothing else left"
         fresh
-        out=$(faulty "$faults" -d 852 map.bin); status=$?
+        captured faulty "$faults" -d 852 map.bin
         if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
             fail "$case: exit status $status, output: $out"
         elif [ "$(left)" != map.bin ]; then fail "$case: left: $(left)"
@@ -64,7 +68,7 @@ for way in "${ways[@]}"; do
 
     case="a dump$with that can't be made durable: nothing is left"
     fresh
-    out=$(faulty "${plus}fsync-eio" -d 852 map.bin); status=$?
+    captured faulty "${plus}fsync-eio" -d 852 map.bin
     if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "$case: exit status $status, output: $out"
     elif [ -n "$(left)" ]; then fail "$case: left: $(left)"
     else pass; fi
@@ -72,14 +76,14 @@ for way in "${ways[@]}"; do
     # With SIGXFSZ ignored the limit makes the write fail (EFBIG).
     case="a dump$with that can't be written: nothing is left"
     fresh
-    out=$( (trap '' XFSZ; ulimit -f 0; faulty "$way" -d 852 map.bin) ); status=$?
+    captured eval 'trap "" XFSZ; ulimit -f 0; faulty "$way" -d 852 map.bin'
     if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "$case: exit status $status, output: $out"
     elif [ -n "$(left)" ]; then fail "$case: left: $(left)"
     else pass; fi
 
     case="a dump$with whose close fails: nothing is left"
     fresh
-    out=$(faulty "${plus}close-file-eio" -d 852 map.bin); status=$?
+    captured faulty "${plus}close-file-eio" -d 852 map.bin
     if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "$case: exit status $status, output: $out"
     elif [ -n "$(left)" ]; then fail "$case: left: $(left)"
     else pass; fi
@@ -88,7 +92,7 @@ for way in "${ways[@]}"; do
     # written; SIGXFSZ comes of the file size limit.
     case="a dump$with killed on the way by SIGXFSZ: nothing is left"
     fresh
-    out=$( (ulimit -f 0; faulty "$way" -d 852 map.bin) ); status=$?
+    captured eval 'ulimit -f 0; faulty "$way" -d 852 map.bin'
     if [ $status -ne $((128 + 25)) ]; then fail "$case: exit status $status, not killed by SIGXFSZ"
     elif [ -n "$(left)" ]; then fail "$case: left: $(left)"
     else pass; fi
@@ -96,8 +100,7 @@ for way in "${ways[@]}"; do
         case="a dump$with killed on the way by SIG$signal: nothing is left"
         fresh
         number=$(kill -l "$signal")
-        out=$( (ulimit -c 0; VARURORU_FAULT_SIGNAL=$number faulty "${plus}signal-on-file-write" -d 852 map.bin) )
-        status=$?
+        captured eval 'ulimit -c 0; VARURORU_FAULT_SIGNAL=$number faulty "${plus}signal-on-file-write" -d 852 map.bin'
         if [ $status -ne $((128 + number)) ]; then fail "$case: exit status $status, not killed by SIG$signal"
         elif [ -n "$(left)" ]; then fail "$case: left: $(left)"
         else pass; fi
@@ -107,7 +110,27 @@ for way in "${ways[@]}"; do
     # ends nothing: the dump is made.
     case="a dump$with with SIGINT blocked from the start and sent on the way: whole"
     fresh
-    out=$(VARURORU_FAULT_SIGNAL=2 faulty "${plus}blocked-sigint,signal-on-file-write" -d 852 map.bin); status=$?
+    VARURORU_FAULT_SIGNAL=2 captured faulty "${plus}blocked-sigint,signal-on-file-write" -d 852 map.bin
+    if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
+        fail "$case: exit status $status, output: $out"
+    elif [ "$(left)" != map.bin ]; then fail "$case: left: $(left)"
+    else pass; fi
+
+    # What the parent blocked stays blocked while the dump holds its own
+    # signals back: SIGUSR1, which would end the program, ends nothing.
+    case="a dump$with with SIGUSR1 blocked from the start and sent on the way: whole"
+    fresh
+    VARURORU_FAULT_SIGNAL=$(kill -l USR1) captured faulty "${plus}blocked-sigusr1,signal-on-file-write" -d 852 map.bin
+    if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
+        fail "$case: exit status $status, output: $out"
+    elif [ "$(left)" != map.bin ]; then fail "$case: left: $(left)"
+    else pass; fi
+
+    # An ignored signal stays ignored: held back, it comes all the same,
+    # and it must not be taken for a stop.
+    case="a dump$with with SIGHUP ignored and sent on the way: whole"
+    fresh
+    captured eval 'trap "" HUP; within=0 VARURORU_FAULT_SIGNAL=$(kill -l HUP) faulty "${plus}signal-on-file-write" -d 852 map.bin'
     if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
         fail "$case: exit status $status, output: $out"
     elif [ "$(left)" != map.bin ]; then fail "$case: left: $(left)"
@@ -116,45 +139,57 @@ for way in "${ways[@]}"; do
     # SIGKILL can't be held back: at most the temporary file is left.
     case="a dump$with killed on the way by SIGKILL: nothing at the name"
     fresh
-    out=$(VARURORU_FAULT_SIGNAL=9 faulty "${plus}signal-on-file-write" -d 852 map.bin); status=$?
+    VARURORU_FAULT_SIGNAL=9 captured faulty "${plus}signal-on-file-write" -d 852 map.bin
     if [ $status -ne $((128 + 9)) ]; then fail "$case: exit status $status, not killed by SIGKILL"
     elif [ -n "$(ls -A | grep -v -x -E '\.varuroru-[0-9a-f]{8}\.tmp')" ]; then fail "$case: left: $(left)"
     else pass; fi
 
     case="a dump$with whose name is taken just before it is given: refused, the other file kept"
     fresh
-    out=$(faulty "${plus}race-name" -d 852 map.bin); status=$?
+    captured faulty "${plus}race-name" -d 852 map.bin
     if [ $status -ne 1 ] || [ "$out" != "$exists" ]; then fail "$case: exit status $status, output: $out"
     elif [ "$(left)" != map.bin ] || ! onlyRaced; then fail "$case: left: $(left), map.bin holding: $(cat map.bin)"
     else pass; fi
 
-    # Only the ways with a temporary name create a file by its path.
     case="a dump$with whose new file's path is taken just before it is made: the other file kept"
     fresh
-    out=$(faulty "${plus}race-create" -d 852 map.bin); status=$?
-    named=0
-    case $way in *tmpfile*) named=1 ;; esac
+    captured faulty "${plus}race-create" -d 852 map.bin
     if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
         fail "$case: exit status $status, output: $out"
-    elif ! (rm map.bin && [ "$(ls -A | wc -l)" -eq $named ] && onlyRaced); then fail "$case: left: $(left)"
+    elif ! (rm map.bin && [ "$(ls -A | wc -l)" -eq $byPath ] && onlyRaced); then fail "$case: left: $(left)"
     else pass; fi
 
     # Another file moved onto the path between the failure and the
     # clean-up is not the program's, and stays.
     case="a dump$with whose close fails, another file moved onto its name: that file kept"
     fresh
-    out=$(faulty "${plus}close-file-eio,race-replace" -d 852 map.bin); status=$?
+    captured faulty "${plus}close-file-eio,race-replace" -d 852 map.bin
     if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "$case: exit status $status, output: $out"
     elif [ "$(left)" != map.bin ] || ! onlyRaced; then fail "$case: left: $(left)"
     else pass; fi
 
+    # The unnamed file has no path for the other file to be moved onto,
+    # and nothing is left.
     case="a dump$with that can't be made durable, another file moved onto its file: that file kept"
     fresh
-    out=$(faulty "${plus}fsync-eio,race-replace" -d 852 map.bin); status=$?
+    captured faulty "${plus}fsync-eio,race-replace" -d 852 map.bin
     if [ $status -ne 1 ] || [ "$out" != "$notWritten" ]; then fail "$case: exit status $status, output: $out"
-    elif [ -e map.bin ] || ! onlyRaced; then fail "$case: left: $(left)"
+    elif [ -e map.bin ] || [ "$(ls -A | wc -l)" -ne $byPath ] || ! onlyRaced; then fail "$case: left: $(left)"
     else pass; fi
 done
+
+# The copy that stands at the name when neither a link nor a move can
+# give the file one is made durable before the run ends: the call log
+# shows an fsync of the descriptor the name was opened as.
+case="a dump copied into place: the copy made durable"
+fresh
+rm -f "$calls"
+VARURORU_CALL_LOG=$calls faulty "${ways[-1]}" -d 852 map.bin > /dev/null; status=$?
+copy=$(sed -n -E 's/^open map\.bin -> ([0-9]+)$/\1/p' "$calls")
+if [ $status -ne 0 ] || [ -z "$copy" ]; then fail "$case: exit status $status; calls: $(tr '\n' ';' < "$calls")"
+elif ! sed -n "/^open map\.bin -> $copy\$/,\$p" "$calls" | grep -q -x "fsync $copy"; then
+    fail "$case: no fsync of the copy: $(tr '\n' ';' < "$calls")"
+else pass; fi
 
 # A name in the root directory: the unnamed file is asked of "/". The
 # directory refuses it here, which keeps the real root untouched; the
@@ -162,7 +197,7 @@ done
 case="a dump into the root directory: its file is made in /"
 fresh
 rm -f "$calls"
-out=$(VARURORU_CALL_LOG=$calls faulty tmpfile-eacces -d 852 /varuroru-test-map.bin); status=$?
+VARURORU_CALL_LOG=$calls captured faulty tmpfile-eacces -d 852 /varuroru-test-map.bin
 if [ $status -ne 1 ] || [ "$out" != "$notCreated" ]; then fail "$case: exit status $status, output: $out"
 elif ! grep -q -x 'open-unnamed / -> -1' "$calls"; then fail "$case: calls: $(tr '\n' ';' < "$calls")"
 else pass; fi

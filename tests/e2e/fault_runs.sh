@@ -7,7 +7,11 @@
 #
 # PRELOAD, if given, goes before the shim in LD_PRELOAD: a sanitizer's
 # runtime, which must come first in the list.
+#
+# No file of a test may grow past 16 MB: a program that writes without end
+# dies of SIGXFSZ, which fails its case, instead of filling the disk.
 set -u
+ulimit -f 16384
 program=$(realpath "$1")
 shim=$(realpath "$2")
 preload=${3:+$3:}$shim
@@ -17,8 +21,12 @@ trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
 # Runs the program with the given faults (a comma-separated list, or "");
-# standard output and error go where the caller redirects them. With
-# within set, a run that takes more seconds than that is ended.
+# standard output and error go where the caller redirects them. A run that
+# takes more than 60 seconds is ended, or more than within seconds where
+# that is set; within=0 leaves the time to the test's own time-out, for a
+# run that must keep a signal ignored: timeout(1) handles SIGHUP, SIGINT,
+# SIGQUIT and SIGTERM, and so hands them on to the program at their
+# defaults.
 #
 # Under a sanitizer, LeakSanitizer's check at the end stops the world from
 # a thread of its own, whose reads the shim's seccomp trap catches, and the
@@ -32,11 +40,19 @@ faulty() {
             *,signal-on-file-write,*) sanitizer=$sanitizer:detect_leaks=0 ;;
     esac
     [ -n "${VARURORU_FAULT_LOG:-}" ] && sanitizer=$sanitizer:detect_leaks=0
-    local bound=()
-    [ -n "${within:-}" ] && bound=(timeout "$within")
+    local bound=(timeout "${within:-60}")
+    [ "${within:-}" = 0 ] && bound=()
     # The shim is preloaded into the program alone: a seccomp filter set up
     # in timeout would outlive its exec without the handler.
     "${bound[@]}" env ASAN_OPTIONS="$sanitizer" VARURORU_FAULTS="$faults" LD_PRELOAD="$preload" "$program" "$@"
+}
+# Runs a command, giving out its standard output and status its exit
+# status. A command substitution holds what it reads in the shell's memory,
+# which no file size limit bounds: out keeps the first 64 kB, and a program
+# that writes on is ended by SIGPIPE, which fails its case.
+captured() {
+    out=$("$@" | head -c 65536; exit "${PIPESTATUS[0]}")
+    status=$?
 }
 # Compares a file with what it must hold.
 holds() {

@@ -34,6 +34,8 @@
 //                        the program itself
 //   blocked-sigint       SIGINT is blocked from the start, as a parent may
 //                        hand it down
+//   blocked-sigusr1      the same for SIGUSR1, a signal the program does
+//                        not hold back itself
 //
 // What stands in the way in the race faults holds the line "raced".
 //
@@ -241,12 +243,11 @@ void trapReadsAndWrites()
 
 __attribute__((constructor)) void start()
 {
-    if (faultNamed("blocked-sigint")) {
-        sigset_t blocked;
-        sigemptyset(&blocked);
-        sigaddset(&blocked, SIGINT);
-        sigprocmask(SIG_BLOCK, &blocked, nullptr);
-    }
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    if (faultNamed("blocked-sigint")) sigaddset(&blocked, SIGINT);
+    if (faultNamed("blocked-sigusr1")) sigaddset(&blocked, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
     cutCalls = faultNamed("eintr");
     shortWrites = faultNamed("short-writes");
     shortReads = faultNamed("short-reads");

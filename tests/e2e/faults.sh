@@ -12,8 +12,8 @@
 # meets a stream in the middle of a conversion: Czech text for the forward
 # conversion, its code page 852 bytes for the reverse one.
 for i in $(seq 4000); do printf 'P\xc5\x99\xc3\xad\xc5\xa1ern\xc4\x9b \xc5\xbelu\xc5\xa5ou\xc4\x8dk\xc3\xbd k\xc5\xaf\xc5\x88 %d\n' "$i"; done > "$work/czech.txt"
-"$program" 852 "$work/czech.txt" > "$work/czech.852"
-"$program" -d 852 "$work/map852.bin"
+timeout 60 "$program" 852 "$work/czech.txt" > "$work/czech.852"
+timeout 60 "$program" -d 852 "$work/map852.bin"
 : > "$work/empty.txt"
 
 # --- The input file is the output file ---------------------------------
@@ -36,14 +36,14 @@ done
 case="input is output, emptied by the shell first: converted as empty"
 fresh
 cp "$work/czech.txt" f.txt
-"$program" 852 f.txt > f.txt 2> err.txt; status=$?
+timeout 60 "$program" 852 f.txt > f.txt 2> err.txt; status=$?
 if [ $status -ne 0 ] || [ -s err.txt ] || [ -s f.txt ]; then fail "$case: exit status $status, $(stat -c %s f.txt) bytes"
 else pass; fi
 
 case="another file of the same bytes is no self-reading"
 fresh
 cp "$work/czech.txt" f.txt && cp f.txt g.txt
-"$program" 852 f.txt >> g.txt 2> err.txt; status=$?
+timeout 60 "$program" 852 f.txt >> g.txt 2> err.txt; status=$?
 cat "$work/czech.txt" "$work/czech.852" > expected
 if [ $status -ne 0 ] || [ -s err.txt ] || ! holds g.txt expected; then fail "$case: exit status $status"
 else pass; fi
@@ -53,7 +53,7 @@ else pass; fi
 case="dump onto a FIFO: refused at once, without opening it"
 fresh
 mkfifo p
-out=$(timeout 10 "$program" -d 852 p); status=$?
+captured timeout 10 "$program" -d 852 p
 if [ $status -ne 1 ] || [ "$out" != "$exists" ]; then fail "$case: exit status $status, output: $out"
 else pass; fi
 
@@ -62,7 +62,7 @@ fresh
 mkfifo p
 (printf 'the writer data' > p) &
 writer=$!
-out=$(timeout 10 "$program" -d 852 p); status=$?
+captured timeout 10 "$program" -d 852 p
 got=$(timeout 10 cat p)
 wait $writer
 if [ $status -ne 1 ] || [ "$out" != "$exists" ]; then fail "$case: exit status $status, output: $out"
@@ -82,6 +82,8 @@ for _ in $(seq 2000); do
     sleep 0.01
 done
 timeout 10 sh -c 'printf "late text\n" > p'
+# Killed if it has not ended 10 seconds after the writer.
+timeout 10 tail --pid=$reader -s 0.01 -f /dev/null || kill -KILL $reader 2> /dev/null
 wait $reader; status=$?
 if [ $status -ne 0 ] || [ -s err.txt ] || [ "$(cat out.txt)" != "late text" ]; then
     fail "$case: exit status $status, output: $(cat out.txt)"
@@ -94,14 +96,14 @@ else pass; fi
 for args in "852 $work/czech.txt" "852 $work/empty.txt" "-r 852 $work/empty.txt" "-l" "999 $work/czech.txt"; do
     case="standard output closed: varuroru $args fails to write"
     fresh
-    "$program" $args >&- 2> err.txt; status=$?
+    timeout 60 "$program" $args >&- 2> err.txt; status=$?
     if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ]; then fail "$case: exit status $status: $(cat err.txt)"
     else pass; fi
 done
 
 case="standard output closed: a dump, which writes none, is made"
 fresh
-"$program" -d 852 map.bin >&- 2> err.txt; status=$?
+timeout 60 "$program" -d 852 map.bin >&- 2> err.txt; status=$?
 if [ $status -ne 0 ] || [ -s err.txt ] || ! holds map.bin "$work/map852.bin"; then fail "$case: exit status $status"
 else pass; fi
 
@@ -129,6 +131,16 @@ for args in "852 /dev/zero" "-r 852 /dev/zero"; do
     if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ]; then fail "$case: exit status $status: $(cat err.txt)"
     else pass; fi
 done
+
+# A filter's convention, cat's: a reader that has gone ends the program
+# quietly, by SIGPIPE at its default, whatever the test's parent made of it.
+case="a pipe whose reader has gone: ended quietly by SIGPIPE"
+fresh
+(env --default-signal=PIPE timeout 20 "$program" 852 /dev/zero 2> err.txt | head -c 10 > head.txt
+ exit "${PIPESTATUS[0]}"); status=$?
+if [ $status -ne $((128 + 13)) ] || [ -s err.txt ] || [ "$(stat -c %s head.txt)" -ne 10 ]; then
+    fail "$case: exit status $status: $(cat err.txt)"
+else pass; fi
 
 case="a pipe whose reader has gone, SIGPIPE ignored: ends at the first failed write"
 fresh
@@ -195,7 +207,7 @@ else pass; fi
 
 case="a conversion onto a file past the size limit: exit 4"
 fresh
-(trap '' XFSZ; ulimit -f 1; "$program" 852 "$work/czech.txt" > out.txt 2> err.txt); status=$?
+(trap '' XFSZ; ulimit -f 1; timeout 60 "$program" 852 "$work/czech.txt" > out.txt 2> err.txt); status=$?
 if [ $status -ne 4 ] || [ "$(cat err.txt)" != "$writeError" ]; then fail "$case: exit status $status: $(cat err.txt)"
 else pass; fi
 

@@ -6,6 +6,8 @@
 //   e2e dos <VARURORU.COM> <dosbox launcher>
 //   e2e windows <varuroru.exe> <wine>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -41,6 +44,36 @@ void writeFile(const std::string& path, const std::string& bytes)
 }
 
 namespace {
+
+// What a case of the Linux program may write to one file, sixteen times
+// its largest output, and how long any case may take: a run that writes
+// without end dies of SIGXFSZ instead of filling the disk, and one that
+// hangs is killed. Neither is a measure of speed. A launcher (qemu) is
+// given the same bounds.
+constexpr unsigned long mostWrittenOnLinux = 1ul << 20;
+constexpr int mostSeconds = 120;
+
+// Waits for child, killing it once it has run for mostSeconds; its
+// status, as waitpid gives it.
+int waitBounded(pid_t child)
+{
+    int status = 0;
+    timespec pause = {0, 100000};
+    for (time_t start = time(nullptr);;) {
+        pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) return status;
+        if (ended < 0) throw std::runtime_error("waitpid failed");
+        if (time(nullptr) - start > mostSeconds) {
+            std::cout << "note: a run took more than " << mostSeconds << " seconds and was killed\n";
+            kill(child, SIGKILL);
+            if (waitpid(child, &status, 0) != child) throw std::runtime_error("waitpid failed");
+            return status;
+        }
+        nanosleep(&pause, nullptr);
+        // From a tenth of a millisecond, which most runs take, up to ten.
+        if (pause.tv_nsec < 10000000) pause.tv_nsec *= 2;
+    }
+}
 
 bool mentions(const Case& c, const std::string& placeholder)
 {
@@ -105,7 +138,7 @@ std::vector<std::string> prepareCase(const Case& c, const std::string& dir, cons
 }
 
 Outcome runCase(const Case& c, const std::string& program, const std::vector<std::string>& launcher,
-               const std::string& dir)
+               const std::string& dir, unsigned long mostWritten)
 {
     std::vector<std::string> words = prepareCase(c, dir, {"in.txt", "out.bin", "adir"});
     pid_t child = fork();
@@ -118,6 +151,8 @@ Outcome runCase(const Case& c, const std::string& program, const std::vector<std
         int in = open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0) _exit(121);
         if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(123);
+        rlimit written = {mostWritten, mostWritten};
+        if (setrlimit(RLIMIT_FSIZE, &written) != 0) _exit(124);
         std::vector<char*> argv;
         for (const std::string& word : launcher) argv.push_back(const_cast<char*>(word.c_str()));
         argv.push_back(const_cast<char*>(program.c_str()));
@@ -126,8 +161,7 @@ Outcome runCase(const Case& c, const std::string& program, const std::vector<std
         execvp(argv[0], argv.data());
         _exit(122);
     }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) throw std::runtime_error("waitpid failed");
+    int status = waitBounded(child);
     Outcome outcome;
     outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     outcome.out = c.stdoutPath.empty() ? readFile(dir + "/stdout") : "";
@@ -151,7 +185,8 @@ std::vector<Outcome> runOnLinux(const std::vector<Case>& cases, const std::strin
     for (std::size_t i = 0; i < cases.size(); ++i) {
         std::string dir = std::string(base) + "/" + std::to_string(i);
         makeDirectory(dir);
-        outcomes.push_back(cases[i].builds & onLinux ? runCase(cases[i], program, launcher, dir) : Outcome{});
+        outcomes.push_back(cases[i].builds & onLinux ? runCase(cases[i], program, launcher, dir, mostWrittenOnLinux)
+                                                     : Outcome{});
     }
     std::error_code error;
     std::filesystem::remove_all(base, error);

@@ -35,9 +35,12 @@ struct FileNames {
 std::vector<std::string> prepareCase(const Case& c, const std::string& dir, const FileNames& names);
 
 // Runs one case in dir, which it prepares: the program with launcher's
-// words before it, standard output and error into files there.
+// words before it, standard output and error into files there. The run may
+// write mostWritten bytes to a file, then dies of SIGXFSZ; the default
+// leaves room for what a launcher writes of its own (Wine a registry of
+// some MB, should its server have to start).
 Outcome runCase(const Case& c, const std::string& program, const std::vector<std::string>& launcher,
-                const std::string& dir);
+                const std::string& dir, unsigned long mostWritten = 64ul << 20);
 
 // Runs every case meant for Linux, each in a directory of its own; the
 // outcome of a case not meant for Linux is left empty.

@@ -1,7 +1,11 @@
 # Shared by the packaging tests, which source it: a scratch directory that
 # goes when the test ends, and counted checks (the tally of tests/tally.sh).
 # A test runs `check COMMAND...` or `fail MESSAGE` and ends with
-# `finish "WHAT"`; a test that ran no check fails. crlf_only tests the text files of the DOS and Windows archives.
+# `finish "WHAT"`; a test that ran no check fails. crlf_only tests the text
+# files of the DOS and Windows archives.
+# No file a test writes may grow past 64 MB: a program that writes without
+# end dies of SIGXFSZ instead of filling the disk.
+ulimit -f 131072  # blocks of 512 bytes in sh
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 

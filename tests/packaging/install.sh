@@ -47,10 +47,10 @@ for prefix in /usr /opt/varuroru; do
 
     # The installed program runs: its list, and a conversion there and back.
     cases=$((cases + 1))
-    "$root/bin/varuroru" -l | grep -qx '  kam    Kamenicky encoding (a.k.a. CP867 or CP895)' ||
+    timeout 60 "$root/bin/varuroru" -l | grep -qx '  kam    Kamenicky encoding (a.k.a. CP867 or CP895)' ||
         fail "prefix $prefix: the installed varuroru -l lacks the kam row"
     printf 'na\303\257ve \342\202\254\n' > "$scratch/in.txt"
-    "$root/bin/varuroru" 850 "$scratch/in.txt" > "$scratch/out.850"
+    timeout 60 "$root/bin/varuroru" 850 "$scratch/in.txt" > "$scratch/out.850"
     printf 'na\213ve \\u20AC\n' > "$scratch/want.850"
     check cmp -s "$scratch/want.850" "$scratch/out.850"
 

@@ -31,7 +31,7 @@ contains()
 }
 
 # Rows 3 to 14 of the list text: an encid and its description.
-"$program" -l | sed -n '3,14p' > "$scratch/list"
+timeout 60 "$program" -l | sed -n '3,14p' > "$scratch/list"
 rows=$(wc -l < "$scratch/list")
 [ "$rows" -eq 12 ] || fail "varuroru -l printed $rows code page rows, not 12"
 while IFS= read -r row; do
@@ -56,7 +56,7 @@ done
 
 # One release everywhere: help text, page footer, change log.
 cases=$((cases + 1))
-"$program" | head -n 1 | grep -q "^varuroru v$release " ||
+timeout 60 "$program" | head -n 1 | grep -q "^varuroru v$release " ||
     fail "the help text does not name release $release"
 cases=$((cases + 1))
 grep -q "^\.TH VARURORU 1 $date \"varuroru $release\"" "$manpage" ||

@@ -1,9 +1,11 @@
 // The block converters, in each instruction set the x86 builds have,
 // against the byte-at-a-time pieces they stand in for, within the engine's
 // own loops.
+#include <cpuid.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -68,12 +70,6 @@ std::vector<Variant> reverseVariants()
     return variantsOf(blocks::reverseSse2, blocks::reverseAvx2);
 }
 
-// Says, once for the whole run, that the AVX2 variants go unchecked here.
-TEST(Blocks, TheAvx2VariantsRunOnThisProcessor)
-{
-    if (!blocks::processorRunsAvx2Variants())
-        GTEST_SKIP() << "this processor lacks AVX2, BMI1 or POPCNT: only the SSE2 variants are checked";
-}
 
 // A code page's table with the block converters' tables prepared for it.
 struct Prepared {
@@ -86,6 +82,35 @@ Prepared prepared(const std::string& encid)
     Prepared page{loadTable(encid), {}};
     blocks::prepare(page.table.data(), page.tables);
     return page;
+}
+
+// Whether the processor, asked through cpuid itself, runs the AVX2
+// variants: AVX2, BMI1 and POPCNT, with the system saving the YMM
+// registers (OSXSAVE, and XCR0's SSE and AVX state).
+bool cpuidSaysAvx2Runs()
+{
+    unsigned a, b, c, d;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+    bool popcnt = (c >> 23 & 1) != 0, osxsave = (c >> 27 & 1) != 0, avx = (c >> 28 & 1) != 0;
+    if (!popcnt || !osxsave || !avx) return false;
+    unsigned low, high;
+    asm("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    if ((low & 6) != 6) return false;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+    return (b >> 5 & 1) != 0 && (b >> 3 & 1) != 0;
+}
+
+// The converters a conversion is given are the AVX2 ones exactly where
+// the processor runs them. Where it does not, the AVX2 variants go
+// unchecked, which the run says.
+TEST(Blocks, TheAvx2VariantsAreChosenExactlyWhereTheProcessorRunsThem)
+{
+    const bool avx2 = cpuidSaysAvx2Runs();
+    EXPECT_EQ(blocks::processorRunsAvx2Variants(), avx2);
+    const auto& [table, tables] = prepared("852");
+    EXPECT_TRUE(tables.forward == (avx2 ? blocks::forwardAvx2 : blocks::forwardSse2));
+    EXPECT_TRUE(tables.reverse == (avx2 ? blocks::reverseAvx2 : blocks::reverseSse2));
+    if (!avx2) std::cout << "note: this processor lacks AVX2, BMI1 or POPCNT: only the SSE2 variants are checked\n";
 }
 
 std::string randomText(std::mt19937& random, const Table& table)
@@ -232,7 +257,6 @@ std::vector<Trap> trapsFor(const Table& table)
 TEST(Blocks, EveryTrapAtEveryOffsetOfABlock)
 {
     std::mt19937 random(852);
-    int cases = 0;
     for (const std::string& encid : encids) {
         const auto& [table, tables] = prepared(encid);
         std::vector<std::string> letters = lettersOf(table, 0x80, 0x800);
@@ -249,11 +273,9 @@ TEST(Blocks, EveryTrapAtEveryOffsetOfABlock)
                     ASSERT_EQ(call.taken, stop) << name << " " << encid << " " << trap.name << " at " << offset;
                     ASSERT_EQ(hex(call.written), hex(forwardAlone(text.substr(0, stop), table)))
                         << name << " " << encid << " " << trap.name << " at " << offset;
-                    ++cases;
                 }
             }
     }
-    EXPECT_GT(cases, 0);
 }
 
 // Where the input or the room ends at any byte, a sequence cut by the end
@@ -446,7 +468,6 @@ TEST(Blocks, OverlongAndE0E1LeadsInsideAStretch)
     const std::string letters = "\xC3\xA9\xE2\x82\xAC\xC5\xBD", letterBytes = "\xE9\x80\x8E";
     const std::string ascii = "Plain words of ASCII that fill a block of sixty-four bytes and more.";
     Table table = loadTable("1252");
-    int checked = 0;
     for (const Piece& piece : pieces) {
         for (std::size_t lead = 0; lead <= 70; ++lead) {
             std::string prefix = ascii.substr(0, lead % ascii.size());
@@ -455,12 +476,10 @@ TEST(Blocks, OverlongAndE0E1LeadsInsideAStretch)
             ASSERT_EQ(hex(forward(text, "1252")), hex(expected)) << "the engine: " << piece.why << ", " << lead;
             for (auto [name, converter] : variants())
                 ASSERT_EQ(hex(convertWith(converter, text, table)), hex(expected)) << name << ": " << piece.why << ", " << lead;
-            ++checked;
         }
     }
     // The case as it was found.
     EXPECT_EQ(hex(forward("abcd\xC0\xBF" "efgh\xC0\xBF", "1252")), hex("abcd?efgh?"));
-    EXPECT_GT(checked, 0);
 }
 
 // The reverse converter stops before its end of output with room to spare:

@@ -96,13 +96,19 @@ TEST(CodePages, TellingEntries)
 // the step's.
 TEST(CodePages, EachStepChangesAsManyEntriesAsItWrites)
 {
-    int pages = 0;
     for (const CodePage& page : registry) {
         const char* base = page.base != nullptr ? page.base : "437";
         EXPECT_EQ(differingBytes(load(page.encid), load(base)), page.writeCount) << page.encid << " over " << base;
-        ++pages;
     }
-    EXPECT_EQ(pages, 12);
+}
+
+// The registry, which the list (-l) and every loop over the code pages
+// go by, holds the twelve the oracle knows, each once, in its order.
+TEST(CodePages, TheRegistryHoldsTheTwelveCodePages)
+{
+    std::vector<std::string> listed;
+    for (const CodePage& page : registry) listed.push_back(page.encid);
+    EXPECT_EQ(listed, encids);
 }
 
 TEST(CodePages, NoCodePointAbove7FStandsTwice)

@@ -289,4 +289,36 @@ TEST(Conversion, BufferBoundariesChangeNothing)
     }
 }
 
+// The longest escapes, \u1FFFFF and \u10FFFF, met with every number of
+// bytes left in the output buffer: the buffer is written out before an
+// escape that may not fit, and nothing is ever stored past its end, which
+// the guard bytes behind it would show.
+TEST(Conversion, TheLongestEscapesInTheLastBytesOfTheOutputBuffer)
+{
+    constexpr std::size_t capacity = 16;
+    constexpr unsigned char guard = 0xA5;
+    const std::string escapes = "\\u1FFFFF\\u10FFFF";
+    Table table = loadTable("852");
+    for (std::size_t fill = 0; fill <= 2 * capacity; ++fill) {
+        std::string text = std::string(fill, 'a') + "\xF7\xBF\xBF\xBF\xF4\x8F\xBF\xBF";
+        int outFile = fileOf("");
+        io::Stream* in = io::streamOverDescriptor(fileOf(text));
+        io::Stream* out = io::streamOverDescriptor(outFile);
+        ASSERT_TRUE(in != nullptr && out != nullptr);
+        unsigned char inBuffer[capacity];
+        std::vector<unsigned char> outBuffer(capacity + 8, guard);
+        ByteSource source = sourceOverStream(in, inBuffer, sizeof inBuffer);
+        ByteSink sink = sinkOverStream(out, outBuffer.data(), capacity);
+        convertToCodepage(source, table.data(), sink);
+        EXPECT_TRUE(flushSink(sink));
+        std::string result(static_cast<std::size_t>(lseek(outFile, 0, SEEK_END)), '\0');
+        EXPECT_EQ(pread(outFile, result.data(), result.size(), 0), static_cast<ssize_t>(result.size()));
+        io::close(out);
+        EXPECT_EQ(result, std::string(fill, 'a') + escapes) << fill << " bytes before the escapes";
+        for (std::size_t i = capacity; i < outBuffer.size(); ++i)
+            ASSERT_EQ(outBuffer[i], guard) << "byte " << i << " of a buffer of " << capacity << " written, " << fill
+                                           << " bytes before the escapes";
+    }
+}
+
 }  // namespace
