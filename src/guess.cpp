@@ -24,8 +24,9 @@ constexpr std::uint8_t namingOrder[codePageCount] = {
 };
 
 // A byte above 0x7F that a page leaves undefined (its table holds U+003F):
-// no text holds it, so it reads as an odd sign, not as a question mark.
-constexpr guessmodel::Symbol undefinedByte = {29, 0};
+// no text holds it, so it reads as a sign outside every alphabet, not as
+// a question mark.
+constexpr guessmodel::Symbol undefinedByte = {30, 0};
 
 guessmodel::Symbol symbolOf(std::uint16_t codepoint)
 {
@@ -69,6 +70,17 @@ void scorePair(GuessState& state, int before, int after)
             state.costs[page][i] += language.costs[from * language.symbolCount + to] +
                                     language.caseCosts[a.letterCase * 3 + b.letterCase];
         }
+    }
+}
+
+void scoreAsciiPair(GuessState& state, int before, int after)
+{
+    guessmodel::Symbol a = guessmodel::asciiSymbols[before];
+    guessmodel::Symbol b = guessmodel::asciiSymbols[after];
+    for (int i = 0; i < guessmodel::languageCount; ++i) {
+        const guessmodel::Language& language = guessmodel::languages[i];
+        state.asciiCosts[i] += language.costs[a.symbol * language.symbolCount + b.symbol] +
+                               language.caseCosts[a.letterCase * 3 + b.letterCase];
     }
 }
 
@@ -134,9 +146,14 @@ void guessFeed(GuessState& state, const unsigned char* bytes, std::size_t size)
             if (!isTextControl(byte)) ++state.controls;
         }
         if (state.utf8Valid) takeUtf8(state, byte);
-        if ((byte >= 0x80 || state.previous >= 0x80) && state.scoredPairs < guessScoredPairs) {
-            scorePair(state, state.previous, byte);
-            ++state.scoredPairs;
+        if (byte >= 0x80 || state.previous >= 0x80) {
+            if (state.scoredPairs < guessScoredPairs) {
+                scorePair(state, state.previous, byte);
+                ++state.scoredPairs;
+            }
+        } else if (state.asciiPairs < guessScoredPairs) {
+            scoreAsciiPair(state, state.previous, byte);
+            ++state.asciiPairs;
         }
         state.previous = byte;
     }
@@ -154,11 +171,20 @@ bool readAlike(const GuessState& state, int one, int other)
     return true;
 }
 
-std::uint32_t bestCost(const GuessState& state, int page)
+// The page's best reading: the language under which the pairs of ASCII
+// bytes and those with a byte above 0x7F cost the least together. Its
+// cost, and in high that of the pairs with a byte above 0x7F alone.
+std::uint32_t bestCost(const GuessState& state, int page, std::uint32_t& high)
 {
     std::uint32_t best = UINT32_MAX;
-    for (int i = 0; i < guessmodel::pageLanguages[page].count; ++i)
-        if (state.costs[page][i] < best) best = state.costs[page][i];
+    const guessmodel::PageLanguages& readAs = guessmodel::pageLanguages[page];
+    for (int i = 0; i < readAs.count; ++i) {
+        std::uint32_t cost = state.costs[page][i] + state.asciiCosts[readAs.language[i]];
+        if (cost < best) {
+            best = cost;
+            high = state.costs[page][i];
+        }
+    }
     return best;
 }
 
@@ -192,8 +218,12 @@ void guessFinish(const GuessState& state, bool inputEnded, GuessResult& result)
             if ((grouped & (1u << other)) || !readAlike(state, page, other)) continue;
             group.pages = static_cast<std::uint16_t>(group.pages | (1u << other));
             grouped = static_cast<std::uint16_t>(grouped | (1u << other));
-            std::uint32_t cost = bestCost(state, other);
-            if (cost < group.cost) group.cost = cost;
+            std::uint32_t high = 0;
+            std::uint32_t cost = bestCost(state, other, high);
+            if (cost < group.cost) {
+                group.cost = cost;
+                group.highCost = high;
+            }
         }
     }
     // Best first; a stable insertion sort keeps the naming order among
@@ -219,7 +249,7 @@ void guessFinish(const GuessState& state, bool inputEnded, GuessResult& result)
 
     bool binary = state.nul || state.controls * 32 > state.bytesRead;
     bool doubtful = state.scoredPairs > 0 &&
-                    result.groups[0].cost > static_cast<std::uint32_t>(guessmodel::doubtfulMeanCost) *
+                    result.groups[0].highCost > static_cast<std::uint32_t>(guessmodel::doubtfulMeanCost) *
                                                 static_cast<std::uint32_t>(state.scoredPairs);
     bool unsure = result.kind == GuessKind::codePage && result.groups[0].permille < 500;
     result.lowConfidence = binary || (result.kind == GuessKind::codePage && doubtful) || unsure;

@@ -7,8 +7,9 @@
 // 0x7F and for control bytes, and the bytes above 0x7F present are
 // collected to tell which pages read the input alike. The readings are
 // scored on the first guessScoredPairs pairs of neighbouring bytes that
-// hold a byte above 0x7F (a pair of two ASCII bytes reads the same in
-// every page), which bounds the time a guess takes.
+// hold a byte above 0x7F, and the first guessScoredPairs pairs of two
+// ASCII bytes, which bounds the time a guess takes. A pair of two ASCII
+// bytes reads the same in every page: it tells only the language.
 //
 // Each page's reading is scored with the model of guess_model.h under
 // every language the page is written in, the best language counting.
@@ -39,6 +40,7 @@ struct GuessGroup {
     std::uint8_t named;     // the registry index of the page to name for it
     std::uint16_t permille; // confidence, 0..1000; the groups' add up to about 1000
     std::uint32_t cost;     // the best reading's score, in the model's cost units
+    std::uint32_t highCost; // the part of it that the pairs with a byte above 0x7F make
 };
 
 struct GuessResult {
@@ -52,20 +54,22 @@ struct GuessResult {
     int groupCount;    // 1..12, best first
     GuessGroup groups[codePageCount];
     std::size_t bytesRead;    // at most guessReadLimit
-    int scoredPairs;          // at most guessScoredPairs
+    int scoredPairs;          // with a byte above 0x7F, at most guessScoredPairs
 };
 
 // The state of one guess, fed a piece at a time.
 struct GuessState {
     std::uint16_t tables[codePageCount][tableSize];
     guessmodel::Symbol symbols[codePageCount][tableSize];
-    std::uint32_t costs[codePageCount][guessmodel::mostPageLanguages];
+    std::uint32_t costs[codePageCount][guessmodel::mostPageLanguages];  // of the pairs with a byte above 0x7F
+    std::uint32_t asciiCosts[guessmodel::mostLanguages];               // of the pairs of ASCII bytes
     std::uint8_t present[tableSize / 8];  // bytes 0x80..0xFF seen
     std::size_t bytesRead;
     std::size_t controls;
     bool nul;
     bool high;
     int scoredPairs;
+    int asciiPairs;
     int previous;  // the byte before the next one, '\n' at the start
     // UTF-8: continuation bytes still owed and the range of the next one.
     int owed;

@@ -82,11 +82,30 @@ _TEXT_MACROS = {'B', 'I', 'BR', 'RB', 'IR', 'RI', 'BI', 'IB', 'SH', 'SS', 'SM', 
                 'Nm', 'Nd', 'Sh', 'Ss', 'Dq', 'Ql', 'Em', 'Pa', 'Ar', 'Fl', 'Cm', 'Xr'}
 
 
+_MOJIBAKE = re.compile('[\u00c2\u00c3][\u0080-\u00bf]')
+
+
+_ACCENTS = {"'": '\u0301', '`': '\u0300', ':': '\u0308', '^': '\u0302', '~': '\u0303',
+            ',': '\u0327', 'v': '\u030c', 'o': '\u030a'}
+_LETTERS = {'ss': '\u00df', '/o': '\u00f8', '/O': '\u00d8', 'ae': '\u00e6', 'AE': '\u00c6',
+            'oe': '\u0153', 'OE': '\u0152', '-D': '\u00d0', 'Sd': '\u00f0', 'TP': '\u00de',
+            'Tp': '\u00fe', '/l': '\u0142', '/L': '\u0141', '.i': '\u0131'}
+
+
+def _character(name):
+    """A troff character name: an accented letter, or one of _NAMED."""
+    if name in _LETTERS:
+        return _LETTERS[name]
+    if len(name) == 2 and name[0] in _ACCENTS and name[1].isalpha():
+        return unicodedata.normalize('NFC', name[1] + _ACCENTS[name[0]])
+    return _NAMED.get(name, '')
+
+
 def _unescape(match):
     if match.group(2) is not None:
-        return _NAMED.get(match.group(2), '')
+        return _character(match.group(2))
     if match.group(3) is not None:
-        return _NAMED.get(match.group(3), '')
+        return _character(match.group(3))
     other = match.group(5)
     if other is None:
         return ''
@@ -109,7 +128,12 @@ def manpage_text(path):
             line = words[1].replace('"', '')
         line = _ESCAPE.sub(_unescape, line)
         lines.append(line)
-    return unicodedata.normalize('NFC', '\n'.join(lines))
+    text = unicodedata.normalize('NFC', '\n'.join(lines))
+    # Some translations hold UTF-8 read as Latin-1 ("Ã©" for "é"): such
+    # a page is no text of its language.
+    if _MOJIBAKE.search(text):
+        return ''
+    return text
 
 
 def manpage_files(directory):

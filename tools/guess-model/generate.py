@@ -22,11 +22,11 @@ import corpus  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-SPACE, PUNCT, FIRST_LETTER, FOREIGN, ODD, FIRST_OWN = 0, 1, 2, 28, 29, 30
+SPACE, PUNCT, FIRST_LETTER, FOREIGN, DRAWING, SIGN, FIRST_OWN = 0, 1, 2, 28, 29, 30, 31
 NONE, LOWER, UPPER = 0, 1, 2
 COST_UNITS_PER_BIT = 8
 MOST_OWN_LETTERS = 40
-SHARE_OF_OWN_LETTER = 1e-4  # of the language's characters, to be in its alphabet
+SHARE_OF_OWN_LETTER = 2e-5  # of the language's characters, to be in its alphabet
 
 
 def fold(c):
@@ -47,6 +47,15 @@ def letter_case(c):
 
 def is_letter(c):
     return unicodedata.category(c).startswith('L')
+
+
+def other_symbol(c):
+    """The symbol of a character above U+007F outside an alphabet."""
+    if is_letter(c):
+        return FOREIGN
+    if 0x2500 <= ord(c) <= 0x25FF:
+        return DRAWING
+    return SIGN
 
 
 def ascii_symbol(c):
@@ -101,7 +110,7 @@ def main():
         f = fold(c)
         if f in global_symbol:
             return global_symbol[f]
-        return FOREIGN if is_letter(c) else ODD
+        return other_symbol(c)
 
     # Per language: its symbols, from the global ones, and its costs.
     models = []
@@ -115,7 +124,7 @@ def main():
         for c in alphabet:
             g = global_symbol[c]
             if g not in local:
-                local[g] = FOREIGN if is_letter(c) else ODD
+                local[g] = other_symbol(c)
         size = FIRST_OWN + len(own[language])
         pairs = [[0] * size for _ in range(size)]
         cases = [[0] * 3 for _ in range(3)]
@@ -198,7 +207,7 @@ def write(args, languages, alphabet, models, points, symbol_of, mean_limit):
     w(f'static_assert({FIRST_OWN + len(alphabet)} <= mostGlobalSymbols);')
     w('')
     w('// The letters (and signs) above U+007F that some language uses often,')
-    w('// lower case, from global symbol 30 on:')
+    w('// lower case, from global symbol 31 on:')
     for i in range(0, len(alphabet), 8):
         w('//   ' + ' '.join(alphabet[i:i + 8]))
     w('')
@@ -222,7 +231,7 @@ def write(args, languages, alphabet, models, points, symbol_of, mean_limit):
     w(f'const int letterCount = {len(points)};')
     w('')
     for language, local, size, costs, case_costs, own in models:
-        w(f'// {language}: its own letters from symbol 30 on: {" ".join(own)}')
+        w(f'// {language}: its own letters from symbol 31 on: {" ".join(own)}')
         w(f'const std::uint8_t {language}Symbols[{len(local)}] = {{')
         for i in range(0, len(local), 16):
             w('    ' + ', '.join(str(x) for x in local[i:i + 16]) + ',')
