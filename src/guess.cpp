@@ -171,21 +171,29 @@ bool readAlike(const GuessState& state, int one, int other)
     return true;
 }
 
-// The page's best reading: the language under which the pairs of ASCII
-// bytes and those with a byte above 0x7F cost the least together. Its
-// cost, and in high that of the pairs with a byte above 0x7F alone.
-std::uint32_t bestCost(const GuessState& state, int page, std::uint32_t& high)
+// The cost of a page's reading, in 1/16 units: that of its pairs with a
+// byte above 0x7F under the page's likeliest language, the one under
+// which those pairs and the pairs of ASCII bytes cost the least together,
+// measured against what such pairs of the language's own text cost on the
+// average. The ASCII pairs choose the language but do not weigh in the
+// comparison of pages, which read them alike; and a language learnt from
+// a word list, whose costs are flatter, weighs the same as one learnt from
+// running text. In high, the reading's own cost of those pairs.
+std::int32_t readingCost(const GuessState& state, int page, std::uint32_t& high)
 {
     std::uint32_t best = UINT32_MAX;
+    std::int32_t cost = INT32_MAX;
     const guessmodel::PageLanguages& readAs = guessmodel::pageLanguages[page];
     for (int i = 0; i < readAs.count; ++i) {
-        std::uint32_t cost = state.costs[page][i] + state.asciiCosts[readAs.language[i]];
-        if (cost < best) {
-            best = cost;
+        std::uint32_t both = state.costs[page][i] + state.asciiCosts[readAs.language[i]];
+        if (both < best) {
+            best = both;
             high = state.costs[page][i];
+            cost = static_cast<std::int32_t>(16 * high) -
+                   guessmodel::languages[readAs.language[i]].highMean16 * state.scoredPairs;
         }
     }
-    return best;
+    return cost;
 }
 
 }  // namespace
@@ -212,14 +220,14 @@ void guessFinish(const GuessState& state, bool inputEnded, GuessResult& result)
         GuessGroup& group = result.groups[result.groupCount++];
         group.pages = 0;
         group.named = static_cast<std::uint8_t>(page);
-        group.cost = UINT32_MAX;
+        group.cost = INT32_MAX;
         for (int m = n; m < codePageCount; ++m) {
             int other = namingOrder[m];
             if ((grouped & (1u << other)) || !readAlike(state, page, other)) continue;
             group.pages = static_cast<std::uint16_t>(group.pages | (1u << other));
             grouped = static_cast<std::uint16_t>(grouped | (1u << other));
             std::uint32_t high = 0;
-            std::uint32_t cost = bestCost(state, other, high);
+            std::int32_t cost = readingCost(state, other, high);
             if (cost < group.cost) {
                 group.cost = cost;
                 group.highCost = high;
@@ -240,7 +248,7 @@ void guessFinish(const GuessState& state, bool inputEnded, GuessResult& result)
     double weights[codePageCount];
     double total = 0;
     for (int i = 0; i < result.groupCount; ++i) {
-        double bits = static_cast<double>(result.groups[i].cost - result.groups[0].cost) / guessmodel::costUnitsPerBit;
+        double bits = static_cast<double>(result.groups[i].cost - result.groups[0].cost) / (16 * guessmodel::costUnitsPerBit);
         weights[i] = bits > 60 ? 0 : std::exp2(-bits);
         total += weights[i];
     }
@@ -251,7 +259,7 @@ void guessFinish(const GuessState& state, bool inputEnded, GuessResult& result)
     bool doubtful = state.scoredPairs > 0 &&
                     result.groups[0].highCost > static_cast<std::uint32_t>(guessmodel::doubtfulMeanCost) *
                                                 static_cast<std::uint32_t>(state.scoredPairs);
-    bool unsure = result.kind == GuessKind::codePage && result.groups[0].permille < 500;
+    bool unsure = result.kind == GuessKind::codePage && result.groups[0].permille <= 500;
     result.lowConfidence = binary || (result.kind == GuessKind::codePage && doubtful) || unsure;
     result.word = result.kind == GuessKind::utf8 ? "utf-8" : registry[result.groups[0].named].encid;
 }

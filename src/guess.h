@@ -12,7 +12,8 @@
 // bytes reads the same in every page: it tells only the language.
 //
 // Each page's reading is scored with the model of guess_model.h under
-// every language the page is written in, the best language counting.
+// every language the page is written in; all the scored pairs choose the
+// language, and the pairs with a byte above 0x7F under it score the page.
 // Pages that map every byte above 0x7F present to the same code points
 // read the input alike: they form one group, whatever their scores.
 #ifndef VARURORU_GUESS_H
@@ -39,8 +40,9 @@ struct GuessGroup {
     std::uint16_t pages;    // bit i: registry[i]
     std::uint8_t named;     // the registry index of the page to name for it
     std::uint16_t permille; // confidence, 0..1000; the groups' add up to about 1000
-    std::uint32_t cost;     // the best reading's score, in the model's cost units
-    std::uint32_t highCost; // the part of it that the pairs with a byte above 0x7F make
+    std::int32_t cost;      // the best reading's cost against its language's mean, in
+                            // 1/16 of the model's units: lower is likelier
+    std::uint32_t highCost; // its own cost, in the model's units
 };
 
 struct GuessResult {
@@ -48,7 +50,8 @@ struct GuessResult {
     // The guess may well be wrong: the input looks binary (a NUL byte, or
     // more than one byte in 32 a control other than tab, line and page
     // ends, Ctrl-Z and escape), or its best reading scores worse than the
-    // model's text does, or no group reaches half the confidence.
+    // model's text does, or the best group is no likelier than all the
+    // others together.
     bool lowConfidence;
     const char* word;  // what to read it with: "utf-8" or an encid of the registry
     int groupCount;    // 1..12, best first

@@ -9,9 +9,11 @@
 //   28       a letter above U+007F outside the language's alphabet
 //   29       box drawing and blocks (U+2500..U+25FF) outside it
 //   30       any other sign above U+007F outside it
-//   31..     the characters above U+007F that the training text of some
+//   31       a space above U+007F (no-break space) or an invisible sign
+//            (soft hyphen, zero width space)
+//   32..     the characters above U+007F that the training text of some
 //            language uses often: the global symbols. Each language keeps
-//            its own as its symbols 31.., and reads the others as 28, 29 or 30.
+//            its own as its symbols 32.., and reads the others as 28, 29 or 30.
 // and a case: 0 none, 1 lower, 2 upper.
 //
 // A cost is -log2 of a probability in units of 1/costUnitsPerBit bit, cut
@@ -26,7 +28,7 @@
 
 namespace guessmodel {
 
-constexpr int firstOwnSymbol = 31;
+constexpr int firstOwnSymbol = 32;
 constexpr int costUnitsPerBit = 8;
 constexpr int mostGlobalSymbols = 256;
 constexpr int mostLanguages = 32;
@@ -45,8 +47,11 @@ struct Letter {
 
 struct Language {
     char code[3];                // ISO 639-1
-    std::uint8_t symbolCount;    // its own symbols: 31 and its alphabet
+    std::uint8_t symbolCount;    // its own symbols: 32 and its alphabet
     std::uint8_t caseCosts[9];
+    // The mean cost of a pair with a character above U+007F in its own
+    // text, in 1/16 units.
+    std::uint16_t highMean16;
     const std::uint8_t* symbols;  // of each global symbol, this language's
     const std::uint8_t* costs;    // symbolCount * symbolCount
 };

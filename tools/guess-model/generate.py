@@ -22,7 +22,7 @@ import corpus  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-SPACE, PUNCT, FIRST_LETTER, FOREIGN, DRAWING, SIGN, FIRST_OWN = 0, 1, 2, 28, 29, 30, 31
+SPACE, PUNCT, FIRST_LETTER, FOREIGN, DRAWING, SIGN, BLANK, FIRST_OWN = 0, 1, 2, 28, 29, 30, 31, 32
 NONE, LOWER, UPPER = 0, 1, 2
 COST_UNITS_PER_BIT = 8
 MOST_OWN_LETTERS = 40
@@ -45,6 +45,11 @@ def letter_case(c):
     return NONE
 
 
+def is_blank(c):
+    """A space above U+007F, or an invisible sign (soft hyphen, zero width)."""
+    return unicodedata.category(c) in ('Zs', 'Cf')
+
+
 def is_letter(c):
     return unicodedata.category(c).startswith('L')
 
@@ -53,6 +58,8 @@ def other_symbol(c):
     """The symbol of a character above U+007F outside an alphabet."""
     if is_letter(c):
         return FOREIGN
+    if is_blank(c):
+        return BLANK
     if 0x2500 <= ord(c) <= 0x25FF:
         return DRAWING
     return SIGN
@@ -92,7 +99,7 @@ def main():
     for language in languages:
         counts = {}
         for c in texts[language]:
-            if ord(c) >= 0x80:
+            if ord(c) >= 0x80 and not is_blank(c):
                 f = fold(c)
                 counts[f] = counts.get(f, 0) + 1
         least = max(5, SHARE_OF_OWN_LETTER * len(texts[language]))
@@ -113,9 +120,11 @@ def main():
         return other_symbol(c)
 
     # Per language: its symbols, from the global ones, and its costs.
-    models = []
+    models = {}
     limits = []
-    for language in languages:
+    pooled = {'letter_punct': [], 'cells': {}, 'cases': []}
+    by_kind = sorted(languages, key=lambda l: corpus.SOURCES[l][0] != 'man')
+    for language in by_kind:
         local = {}
         for g in range(FIRST_OWN):
             local[g] = g
@@ -154,6 +163,45 @@ def main():
             case_costs.append([min(255, round(-math.log2((cases[a][b] + 0.5) / row_total)
                                               * COST_UNITS_PER_BIT)) for b in range(3)])
 
+        # A word list holds no punctuation and no sentences: for its
+        # language, the pairs with punctuation and the changes of case cost
+        # what they cost on the average in the languages of running text,
+        # which come first. Punctuation is followed as a blank is.
+        letters = [a for a in range(size) if FIRST_LETTER <= a < FOREIGN + 1 or a >= FIRST_OWN]
+        spaces = [(SPACE, PUNCT), (PUNCT, SPACE), (PUNCT, PUNCT), (SPACE, SPACE)]
+        if corpus.SOURCES[language][0] == 'man':
+            ends = sum(pairs[a][PUNCT] for a in letters) / max(1, sum(totals[a] for a in letters))
+            pooled['letter_punct'].append(ends)
+            for cell in spaces:
+                pooled['cells'].setdefault(cell, []).append(costs[cell[0]][cell[1]])
+            pooled['cases'].append(case_costs)
+        else:
+            mean = sum(pooled['letter_punct']) / len(pooled['letter_punct'])
+            for a in letters:
+                costs[a][PUNCT] = min(255, round(-math.log2(mean) * COST_UNITS_PER_BIT))
+                costs[PUNCT][a] = costs[SPACE][a]
+            for cell in spaces:
+                values = pooled['cells'][cell]
+                costs[cell[0]][cell[1]] = round(sum(values) / len(values))
+            case_costs = [[round(sum(c[a][b] for c in pooled['cases']) / len(pooled['cases']))
+                           for b in range(3)] for a in range(3)]
+
+        # What a pair with a character above U+007F costs in the language's
+        # own text on the average, in 1/16 units: the guess measures a
+        # reading against it, so that a language learnt from a word list,
+        # whose costs are flatter, is not outscored by one learnt from
+        # running text.
+        total = count = 0
+        previous = (SPACE, NONE)
+        previous_high = False
+        for c, item in zip(texts[language], sequence):
+            high = ord(c) >= 0x80
+            if high or previous_high:
+                total += costs[previous[0]][item[0]] + case_costs[previous[1]][item[1]]
+                count += 1
+            previous, previous_high = item, high
+        high_mean = round(16 * total / max(1, count))
+
         # The mean cost per scored pair of 200-character pieces of the
         # training text, as the guess would score them in their own page:
         # the pieces that score worst set where a reading is doubtful.
@@ -174,9 +222,10 @@ def main():
         means.sort()
         if means:
             limits.append(means[min(len(means) - 1, int(len(means) * 0.999))])
-        models.append((language, [local[g] for g in range(FIRST_OWN + len(alphabet))], size, costs,
-                       case_costs, own[language]))
+        models[language] = (language, [local[g] for g in range(FIRST_OWN + len(alphabet))], size, costs,
+                            case_costs, own[language], high_mean)
     mean_limit = math.ceil(max(limits))
+    models = [models[language] for language in languages]
 
     points = table_codepoints()
     write(args, languages, alphabet, models, points, symbol_of, mean_limit)
@@ -207,7 +256,7 @@ def write(args, languages, alphabet, models, points, symbol_of, mean_limit):
     w(f'static_assert({FIRST_OWN + len(alphabet)} <= mostGlobalSymbols);')
     w('')
     w('// The letters (and signs) above U+007F that some language uses often,')
-    w('// lower case, from global symbol 31 on:')
+    w('// lower case, from global symbol 32 on:')
     for i in range(0, len(alphabet), 8):
         w('//   ' + ' '.join(alphabet[i:i + 8]))
     w('')
@@ -230,8 +279,8 @@ def write(args, languages, alphabet, models, points, symbol_of, mean_limit):
     w('};')
     w(f'const int letterCount = {len(points)};')
     w('')
-    for language, local, size, costs, case_costs, own in models:
-        w(f'// {language}: its own letters from symbol 31 on: {" ".join(own)}')
+    for language, local, size, costs, case_costs, own, high_mean in models:
+        w(f'// {language}: its own letters from symbol 32 on: {" ".join(own)}')
         w(f'const std::uint8_t {language}Symbols[{len(local)}] = {{')
         for i in range(0, len(local), 16):
             w('    ' + ', '.join(str(x) for x in local[i:i + 16]) + ',')
@@ -242,9 +291,9 @@ def write(args, languages, alphabet, models, points, symbol_of, mean_limit):
         w('};')
         w('')
     w(f'const Language languages[{len(models)}] = {{')
-    for language, local, size, costs, case_costs, own in models:
+    for language, local, size, costs, case_costs, own, high_mean in models:
         flat = ', '.join(str(x) for row in case_costs for x in row)
-        w(f'    {{"{language}", {size}, {{{flat}}}, {language}Symbols, {language}Costs}},')
+        w(f'    {{"{language}", {size}, {{{flat}}}, {high_mean}, {language}Symbols, {language}Costs}},')
     w('};')
     w(f'const int languageCount = {len(models)};')
     w(f'static_assert({len(models)} <= mostLanguages);')
