@@ -177,7 +177,8 @@ int runCommand(int argc, char* argv[], ByteSink& output)
         if (ranking && result.lowConfidence) writeText(output, " (low confidence)");
         writeByte(output, '\n');
         if (ranking) {
-            writeRanking(output, result);
+            // UTF-8 is no code page's text: no ranking of them follows.
+            if (result.kind != GuessKind::utf8) writeRanking(output, result);
             if (several && i + 1 < argc) writeByte(output, '\n');
         } else if (result.lowConfidence) {
             // Standard output keeps the one word that scripts take.
