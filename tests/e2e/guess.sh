@@ -76,8 +76,11 @@ row "a file named -" 2 '' '-: ERROR: Failed to open input file.\n' -
 # A file that can't be read: for root, whom no mode stops, as another user.
 cases=$((cases + 1))
 if [ "$(id -u)" -eq 0 ]; then
+    # A copy of the program where that user may run it: the build tree
+    # may lie where others can't reach.
     chmod o+x "$work"
-    setpriv --reuid=nobody --regid=nogroup --clear-groups "$guess" "$work/locked.txt" > out 2> err
+    cp "$guess" "$work/guess-copy" && chmod 755 "$work/guess-copy"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$work/guess-copy" "$work/locked.txt" > out 2> err
 else
     "$guess" "$work/locked.txt" > out 2> err
 fi
