@@ -248,7 +248,8 @@ void guessFinish(const GuessState& state, bool inputEnded, GuessResult& result)
     double weights[codePageCount];
     double total = 0;
     for (int i = 0; i < result.groupCount; ++i) {
-        double bits = static_cast<double>(result.groups[i].cost - result.groups[0].cost) / (16 * guessmodel::costUnitsPerBit);
+        double bits = static_cast<double>(result.groups[i].cost - result.groups[0].cost) /
+                      (16 * guessmodel::costUnitsPerBit);
         weights[i] = bits > 60 ? 0 : std::exp2(-bits);
         total += weights[i];
     }
