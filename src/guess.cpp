@@ -1,6 +1,5 @@
 #include "guess.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -196,6 +195,23 @@ std::int32_t readingCost(const GuessState& state, int page, std::uint32_t& high)
     return cost;
 }
 
+// 2 to the minus cost, a cost in 1/16 of the model's units of 1/8 bit:
+// 2^-(cost / 128), in units of 2^-30. The seven factors are 2^-(2^j / 128)
+// in those units, for j = 0..6.
+std::uint64_t powerOfHalf(std::uint32_t cost)
+{
+    constexpr std::uint64_t one = std::uint64_t{1} << 30;
+    constexpr std::uint64_t factors[7] = {1067942999, 1062175491, 1050733751, 1028218693,
+                                          984625594,  902905651,  759250125};
+    static_assert(16 * guessmodel::costUnitsPerBit == 128, "a bit is 128 of the costs compared");
+    std::uint32_t whole = cost / 128;
+    if (whole >= 30) return 0;
+    std::uint64_t value = one;
+    for (int j = 0; j < 7; ++j)
+        if (cost & (1u << j)) value = value * factors[j] >> 30;
+    return value >> whole;
+}
+
 }  // namespace
 
 void guessFinish(const GuessState& state, bool inputEnded, GuessResult& result)
@@ -243,18 +259,17 @@ void guessFinish(const GuessState& state, bool inputEnded, GuessResult& result)
         result.groups[j] = moving;
     }
 
-    // Confidence: the groups' likelihoods, 2 to the minus cost in bits,
-    // made to add up to one.
-    double weights[codePageCount];
-    double total = 0;
+    // Confidence: the groups' likelihoods, 2 to the minus their cost in
+    // bits against the best, made to add up to a thousand. In integers, so
+    // that every build rounds alike.
+    std::uint64_t weights[codePageCount];
+    std::uint64_t total = 0;
     for (int i = 0; i < result.groupCount; ++i) {
-        double bits = static_cast<double>(result.groups[i].cost - result.groups[0].cost) /
-                      (16 * guessmodel::costUnitsPerBit);
-        weights[i] = bits > 60 ? 0 : std::exp2(-bits);
+        weights[i] = powerOfHalf(static_cast<std::uint32_t>(result.groups[i].cost - result.groups[0].cost));
         total += weights[i];
     }
     for (int i = 0; i < result.groupCount; ++i)
-        result.groups[i].permille = static_cast<std::uint16_t>(weights[i] / total * 1000 + 0.5);
+        result.groups[i].permille = static_cast<std::uint16_t>((weights[i] * 1000 + total / 2) / total);
 
     bool binary = state.nul || state.controls * 32 > state.bytesRead;
     bool doubtful = state.scoredPairs > 0 &&
