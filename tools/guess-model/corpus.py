@@ -136,8 +136,16 @@ def manpage_text(path):
     return text
 
 
+# The pages of character sets (iso_8859-2(7), koi8-r(7), cp1252(7), ...)
+# are tables of every character of a code page, no text of their language.
+_CHARACTER_SETS = re.compile(r'(iso[-_]?8859|latin\d|koi8|cp\d|ascii|armscii|charsets|unicode|utf-?8)',
+                             re.IGNORECASE)
+
+
 def manpage_files(directory):
-    return sorted(glob.glob(os.path.join(directory, 'man*', '*.gz')))
+    return sorted(path for path in glob.glob(os.path.join(directory, 'man*', '*.gz'))
+                  if not (os.path.basename(os.path.dirname(path)) == 'man7' and
+                          _CHARACTER_SETS.match(os.path.basename(path))))
 
 
 def file_name(path, directory):
