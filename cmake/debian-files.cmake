@@ -4,7 +4,8 @@
 # that cmake --install keeps the upstream layout and only the package
 # differs:
 #
-#   MANDIR/man1/varuroru.1   becomes varuroru.1.gz;
+#   MANDIR/man1/varuroru.1   becomes varuroru.1.gz, and varuroru-guess.1
+#                            varuroru-guess.1.gz;
 #   DOCDIR/CHANGELOG.md      becomes changelog.gz, Debian's name for the
 #                            upstream change log;
 #   DOCDIR/LICENSE           becomes copyright, in the machine-readable
@@ -12,7 +13,8 @@
 #   DOCDIR/changelog.Debian.gz, the package's own change log, is added,
 #   with the lintian override that its single entry needs;
 #   BINDIR/varuroru          loses its .comment section, the compilers'
-#                            version strings, which stripping leaves.
+#                            version strings, which stripping leaves, and
+#                            so does BINDIR/varuroru-guess.
 #
 # gzip -9n compresses: the best compression, and no name or time stamp in
 # the header, so that the same tree packs the same way.
@@ -47,6 +49,7 @@ function(compress source)
 endfunction()
 
 compress("${root}/${CPACK_VARURORU_MANDIR}/man1/varuroru.1")
+compress("${root}/${CPACK_VARURORU_MANDIR}/man1/varuroru-guess.1")
 compress("${doc}/CHANGELOG.md" "${doc}/changelog.gz")
 
 # The copyright file, from LICENSE: its copyright line and its terms, under
@@ -110,9 +113,11 @@ ${CPACK_PACKAGE_NAME}: initial-upload-closes-no-bugs [${prefix}/${CPACK_VARURORU
 ")
 readable("${overrides}/${CPACK_PACKAGE_NAME}")
 
-execute_process(COMMAND "${CPACK_VARURORU_OBJCOPY}" --remove-section=.comment
-                        "${root}/${CPACK_VARURORU_BINDIR}/varuroru"
-                RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "objcopy could not remove the .comment section of varuroru")
-endif()
+foreach(program varuroru varuroru-guess)
+  execute_process(COMMAND "${CPACK_VARURORU_OBJCOPY}" --remove-section=.comment
+                          "${root}/${CPACK_VARURORU_BINDIR}/${program}"
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "objcopy could not remove the .comment section of ${program}")
+  endif()
+endforeach()

@@ -10,8 +10,8 @@ set(VARURORU_MAINTAINER "the varuroru authors <varuroru@example.org>"
     CACHE STRING "Maintainer named by the Debian package")
 
 # Installed layout.
-install(TARGETS varuroru RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/varuroru.1
+install(TARGETS varuroru varuroru-guess RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/varuroru.1 ${PROJECT_SOURCE_DIR}/docs/varuroru-guess.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
               ${PROJECT_SOURCE_DIR}/CHANGELOG.md
@@ -22,6 +22,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
 install(FILES ${PROJECT_SOURCE_DIR}/completions/varuroru.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME varuroru)
+install(FILES ${PROJECT_SOURCE_DIR}/completions/varuroru-guess.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME varuroru-guess)
 
 # The Debian package: what cmake --install puts under /usr, made into what
 # Debian policy asks for by debian-files.cmake, which gets the tools it runs
@@ -49,7 +52,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "1250, 1252, Kamenicky and Mazovia), in either direction. A character that\n"
     "the code page lacks is written as an escape \\uXXXX, which the reverse\n"
     "conversion turns back into the character. It also lists the code pages\n"
-    "and writes the map of any one of them into a small binary file.")
+    "and writes the map of any one of them into a small binary file.\n"
+    "varuroru-guess names the code page a text file is in, or tells UTF-8\n"
+    "and plain ASCII, for varuroru to read it with.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

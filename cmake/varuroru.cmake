@@ -22,6 +22,12 @@ set(VARURORU_SOURCES
     ${VARURORU_ROOT}/src/engine.cpp
     ${VARURORU_ROOT}/src/codepages.cpp
     ${VARURORU_ROOT}/src/bytestream.cpp)
+# The guesser's: the guess, its model and varuroru-guess's command line,
+# for every front end that has room for them.
+set(VARURORU_GUESS_SOURCES
+    ${VARURORU_ROOT}/src/guess_cli.cpp
+    ${VARURORU_ROOT}/src/guess.cpp
+    ${VARURORU_ROOT}/src/guess_model.cpp)
 # The x86 block converters, for the x86-64 programs: the SSE2 variants
 # apart from the AVX2 ones, and the choice between them.
 set(VARURORU_X86_SOURCES

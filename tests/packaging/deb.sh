@@ -52,12 +52,15 @@ field Depends | grep -Eq '(^|, )libc6 \(>= [0-9.]+\)' ||
 # The files.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort > "$scratch/files"
 printf '%s\n' ./usr/bin/varuroru \
+    ./usr/bin/varuroru-guess \
     ./usr/share/bash-completion/completions/varuroru \
+    ./usr/share/bash-completion/completions/varuroru-guess \
     ./usr/share/doc/varuroru/README.md \
     ./usr/share/doc/varuroru/changelog.Debian.gz \
     ./usr/share/doc/varuroru/changelog.gz \
     ./usr/share/doc/varuroru/copyright \
     ./usr/share/lintian/overrides/varuroru \
+    ./usr/share/man/man1/varuroru-guess.1.gz \
     ./usr/share/man/man1/varuroru.1.gz | LC_ALL=C sort > "$scratch/want"
 cases=$((cases + 1))
 cmp -s "$scratch/want" "$scratch/files" || {
@@ -76,6 +79,9 @@ same_gunzipped()
 check cmp -s "$source/README.md" "$doc/README.md"
 check cmp -s "$source/completions/varuroru.bash" "$scratch/root/usr/share/bash-completion/completions/varuroru"
 check same_gunzipped "$source/docs/varuroru.1" "$scratch/root/usr/share/man/man1/varuroru.1.gz"
+check cmp -s "$source/completions/varuroru-guess.bash" \
+    "$scratch/root/usr/share/bash-completion/completions/varuroru-guess"
+check same_gunzipped "$source/docs/varuroru-guess.1" "$scratch/root/usr/share/man/man1/varuroru-guess.1.gz"
 check same_gunzipped "$source/CHANGELOG.md" "$doc/changelog.gz"
 
 # The copyright file, machine-readable: the holders of LICENSE's copyright
@@ -114,13 +120,15 @@ check test "$(entry -S Maintainer)" = "$(field Maintainer)"
 check test "$(date -u -d "$(entry -S Date)" +%F)" = "$date"
 check test "$(grep -c "^[a-z]" "$scratch/changelog.Debian")" -eq 1
 
-# The program: stripped of symbols and of the compilers' .comment.
+# The programs: stripped of symbols and of the compilers' .comment.
 program=$scratch/root/usr/bin/varuroru
-check test -x "$program"
-readelf -SW "$program" > "$scratch/sections" || fail "readelf cannot read the program"
-for section in .comment .symtab; do
-    cases=$((cases + 1))
-    grep -qF " $section " "$scratch/sections" && fail "the program keeps its $section section"
+for binary in "$program" "$scratch/root/usr/bin/varuroru-guess"; do
+    check test -x "$binary"
+    readelf -SW "$binary" > "$scratch/sections" || fail "readelf cannot read $binary"
+    for section in .comment .symtab; do
+        cases=$((cases + 1))
+        grep -qF " $section " "$scratch/sections" && fail "$binary keeps its $section section"
+    done
 done
 
 # Unpacked into a scratch root, the program runs.
@@ -140,6 +148,9 @@ printf '\247lu\234ou\237k\354 k\205\345 \\u20AC\n' > "$scratch/want.852"
 check cmp -s "$scratch/want.852" "$scratch/out.852"
 "$program" -r 852 "$scratch/out.852" | perl -0pe 's/DEBUG [^\n]*\n//g' > "$scratch/back.txt"
 check cmp -s "$scratch/in.txt" "$scratch/back.txt"
+
+# The installed guesser names the page of what varuroru wrote.
+check test "$("$scratch/root/usr/bin/varuroru-guess" "$scratch/out.852")" = 852
 
 # A dump from the installed program.
 "$program" -d 852 "$scratch/852.bin"

@@ -13,10 +13,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 # The installed files, relative to the prefix, and where each comes from.
 expected='bin/varuroru
+bin/varuroru-guess
 share/bash-completion/completions/varuroru
+share/bash-completion/completions/varuroru-guess
 share/doc/varuroru/CHANGELOG.md
 share/doc/varuroru/LICENSE
 share/doc/varuroru/README.md
+share/man/man1/varuroru-guess.1
 share/man/man1/varuroru.1'
 
 for prefix in /usr /opt/varuroru; do
@@ -44,6 +47,9 @@ for prefix in /usr /opt/varuroru; do
     check cmp -s "$source/LICENSE" "$root/share/doc/varuroru/LICENSE"
     check cmp -s "$source/CHANGELOG.md" "$root/share/doc/varuroru/CHANGELOG.md"
     check test -x "$root/bin/varuroru"
+    check cmp -s "$source/docs/varuroru-guess.1" "$root/share/man/man1/varuroru-guess.1"
+    check cmp -s "$source/completions/varuroru-guess.bash" "$root/share/bash-completion/completions/varuroru-guess"
+    check test -x "$root/bin/varuroru-guess"
 
     # The installed program runs: its list, and a conversion there and back.
     cases=$((cases + 1))
@@ -53,6 +59,7 @@ for prefix in /usr /opt/varuroru; do
     timeout 60 "$root/bin/varuroru" 850 "$scratch/in.txt" > "$scratch/out.850"
     printf 'na\213ve \\u20AC\n' > "$scratch/want.850"
     check cmp -s "$scratch/want.850" "$scratch/out.850"
+    check test "$("$root/bin/varuroru-guess" "$scratch/in.txt")" = utf-8
 
     # man finds the page under the prefix.
     cases=$((cases + 1))
@@ -65,6 +72,11 @@ for prefix in /usr /opt/varuroru; do
     bash "$here/completion.sh" --bash-completion "$root/share" > "$scratch/log" 2>&1 || {
         cat "$scratch/log"
         fail "prefix $prefix: completion through bash-completion"
+    }
+    cases=$((cases + 1))
+    bash "$here/guess-completion.sh" --bash-completion "$root/share" > "$scratch/log" 2>&1 || {
+        cat "$scratch/log"
+        fail "prefix $prefix: varuroru-guess's completion through bash-completion"
     }
 done
 

@@ -1,0 +1,94 @@
+// The guess: which of the twelve code pages a byte string is text in, or
+// whether it is UTF-8 or plain ASCII. Pure and table-driven: no heap, no
+// stream, memory of a fixed size in the caller's GuessState.
+//
+// What it reads: the first guessReadLimit bytes (1 MiB) of the input;
+// more are ignored. All of them are checked for UTF-8, for bytes above
+// 0x7F and for control bytes, and the bytes above 0x7F present are
+// collected to tell which pages read the input alike. The readings are
+// scored on the first guessScoredPairs pairs of neighbouring bytes that
+// hold a byte above 0x7F, and the first guessScoredPairs pairs of two
+// ASCII bytes, which bounds the time a guess takes. A pair of two ASCII
+// bytes reads the same in every page: it tells only the language.
+//
+// Each page's reading is scored with the model of guess_model.h under
+// every language the page is written in; all the scored pairs choose the
+// language, and the pairs with a byte above 0x7F under it score the page.
+// Pages that map every byte above 0x7F present to the same code points
+// read the input alike: they form one group, whatever their scores.
+#ifndef VARURORU_GUESS_H
+#define VARURORU_GUESS_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "codepages.h"
+#include "guess_model.h"
+
+constexpr std::size_t guessReadLimit = 1024 * 1024;
+constexpr int guessScoredPairs = 8192;
+
+enum class GuessKind {
+    empty,     // no byte at all: every page reads it alike
+    ascii,     // no byte above 0x7F: every page reads it alike
+    utf8,      // valid UTF-8 holding at least one sequence of two or more bytes
+    codePage,  // bytes above 0x7F that are not such UTF-8
+};
+
+// Pages that read the input alike.
+struct GuessGroup {
+    std::uint16_t pages;    // bit i: registry[i]
+    std::uint8_t named;     // the registry index of the page to name for it
+    std::uint16_t permille; // confidence, 0..1000; the groups' add up to about 1000
+    std::int32_t cost;      // the best reading's cost against its language's mean, in
+                            // 1/16 of the model's units: lower is likelier
+    std::uint32_t highCost; // its own cost, in the model's units
+};
+
+struct GuessResult {
+    GuessKind kind;
+    // The guess may well be wrong: the input looks binary (a NUL byte, or
+    // more than one byte in 32 a control other than tab, line and page
+    // ends, Ctrl-Z and escape), or its best reading scores worse than the
+    // model's text does, or the best group is no likelier than all the
+    // others together.
+    bool lowConfidence;
+    const char* word;  // what to read it with: "utf-8" or an encid of the registry
+    int groupCount;    // 1..12, best first
+    GuessGroup groups[codePageCount];
+    std::size_t bytesRead;    // at most guessReadLimit
+    int scoredPairs;          // with a byte above 0x7F, at most guessScoredPairs
+};
+
+// The state of one guess, fed a piece at a time.
+struct GuessState {
+    std::uint16_t tables[codePageCount][tableSize];
+    guessmodel::Symbol symbols[codePageCount][tableSize];
+    std::uint32_t costs[codePageCount][guessmodel::mostPageLanguages];  // of the pairs with a byte above 0x7F
+    std::uint32_t asciiCosts[guessmodel::mostLanguages];               // of the pairs of ASCII bytes
+    std::uint8_t present[tableSize / 8];  // bytes 0x80..0xFF seen
+    std::size_t bytesRead;
+    std::size_t controls;
+    bool nul;
+    bool high;
+    int scoredPairs;
+    int asciiPairs;
+    int previous;  // the byte before the next one, '\n' at the start
+    // UTF-8: continuation bytes still owed and the range of the next one.
+    int owed;
+    int nextLow, nextHigh;
+    bool utf8Valid;
+    bool utf8Multibyte;
+};
+
+void guessStart(GuessState& state);
+// Takes the next bytes of the input; those past guessReadLimit are ignored.
+void guessFeed(GuessState& state, const unsigned char* bytes, std::size_t size);
+// inputEnded: the bytes fed were the whole input (a UTF-8 sequence cut
+// short by its end makes it no UTF-8), not its first guessReadLimit.
+void guessFinish(const GuessState& state, bool inputEnded, GuessResult& result);
+
+// The three in one, for an input held whole in memory.
+void guessBytes(const unsigned char* bytes, std::size_t size, GuessState& state, GuessResult& result);
+
+#endif

@@ -1,0 +1,117 @@
+#!/bin/bash
+# varuroru-guess end to end: one row per case, its argument words, the
+# standard output and error it must write and its exit code; then the
+# round trip through varuroru that the one word is for.
+#
+#   guess.sh VARURORU_GUESS VARURORU
+set -u
+guess=$1 varuroru=$2
+work=$(mktemp -d)
+trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+# Nothing a case runs writes more than this, or runs longer.
+ulimit -f 1024
+
+# The fixtures. Czech and Russian text as varuroru writes it into 852 and
+# 866; UTF-8; ASCII; nothing; a program's first bytes; a directory.
+printf 'P\xc5\x99\xc3\xadli\xc5\xa1 \xc5\xbelu\xc5\xa5ou\xc4\x8dk\xc3\xbd k\xc5\xaf\xc5\x88 \xc3\xbap\xc4\x9bl \xc4\x8f\xc3\xa1belsk\xc3\xa9 \xc3\xb3dy.\n' > czech.txt
+printf '\xd0\xa1\xd1\x8a\xd0\xb5\xd1\x88\xd1\x8c \xd0\xb6\xd0\xb5 \xd0\xb5\xd1\x89\xd1\x91 \xd1\x8d\xd1\x82\xd0\xb8\xd1\x85 \xd0\xbc\xd1\x8f\xd0\xb3\xd0\xba\xd0\xb8\xd1\x85 \xd0\xb1\xd1\x83\xd0\xbb\xd0\xbe\xd0\xba.\n' > russian.txt
+"$varuroru" 852 czech.txt > czech.852
+"$varuroru" 866 russian.txt > russian.866
+printf 'Dear Sir,\r\nthe parcel came today.\r\n' > ascii.txt
+: > empty.txt
+printf '\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x3e\x00\x01\x00\x00\x00\x40\x10\x00\x00' > program.bin
+mkdir folder
+printf 'secret\n' > locked.txt
+chmod 000 locked.txt
+
+help_first_line=$("$guess" | head -n 1)
+all_pages='437 775 808 850 852 857 858 866 1250 1252 kam maz'
+
+cases=0
+failures=0
+# row NAME EXIT STDOUT STDERR WORD...: STDOUT and STDERR as printf writes them.
+row()
+{
+    local name=$1 code=$2 out=$3 err=$4
+    shift 4
+    cases=$((cases + 1))
+    timeout 20 "$guess" "$@" > out 2> err
+    local got=$?
+    printf -- "$out" > want.out
+    printf -- "$err" > want.err
+    if [ "$got" -ne "$code" ] || ! cmp -s out want.out || ! cmp -s err want.err; then
+        failures=$((failures + 1))
+        echo "FAIL: $name: exit $got (want $code)"
+        echo "  standard output:"; od -c out | sed 's/^/    /'
+        echo "  wanted:"; od -c want.out | sed 's/^/    /'
+        echo "  standard error:"; sed 's/^/    /' err
+        echo "  wanted:"; sed 's/^/    /' want.err
+    fi
+}
+
+row "852 text" 0 '852\n' '' czech.852
+row "866 text" 0 '866\n' '' russian.866
+row "UTF-8" 0 'utf-8\n' '' czech.txt
+# Every page reads ASCII and nothing alike; 437 reads them unchanged.
+row "ASCII" 0 '437\n' '' ascii.txt
+row "empty" 0 '437\n' '' empty.txt
+row "several files" 0 'czech.852: 852\nczech.txt: utf-8\nascii.txt: 437\n' '' czech.852 czech.txt ascii.txt
+row "ranking of ASCII: one group" 0 "437\n100.0%%  $all_pages\n" '' -a ascii.txt
+row "ranking of UTF-8" 0 'utf-8\n' '' -a czech.txt
+# Standard output keeps the one word; the doubt goes to standard error.
+row "binary" 0 '437\n' 'program.bin: WARNING: Low confidence in the guess.\n' program.bin
+row "binary ranked" 0 "437 (low confidence)\n100.0%%  $all_pages\n" '' -a program.bin
+row "no such file" 2 '' 'nothing.txt: ERROR: Failed to open input file.\n' nothing.txt
+row "directory" 2 '' 'folder: ERROR: Input file is a directory.\n' folder
+row "read error" 2 '' '/proc/self/mem: ERROR: Failed to read input file.\n' /proc/self/mem
+# The files that can be read are guessed all the same.
+row "one of several missing" 2 'czech.852: 852\nascii.txt: 437\n' 'nothing.txt: ERROR: Failed to open input file.\n' \
+    czech.852 nothing.txt ascii.txt
+row "unknown option" 3 '' 'ERROR: Unknown option.\n' -x czech.852
+row "ranking of nothing" 3 '' 'ERROR: No input file.\n' -a
+row "-- ends the options" 0 '852\n' '' -- czech.852
+row "a file named -" 2 '' '-: ERROR: Failed to open input file.\n' -
+
+# A file that can't be read: for root, whom no mode stops, as another user.
+cases=$((cases + 1))
+if [ "$(id -u)" -eq 0 ]; then
+    # A copy of the program where that user may run it: the build tree
+    # may lie where others can't reach.
+    chmod o+x "$work"
+    cp "$guess" "$work/guess-copy" && chmod 755 "$work/guess-copy"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$work/guess-copy" "$work/locked.txt" > out 2> err
+else
+    "$guess" "$work/locked.txt" > out 2> err
+fi
+got=$?
+if [ "$got" -ne 2 ] || [ -s out ] || [ "$(cat err)" != "$work/locked.txt: ERROR: Failed to open input file." ]; then
+    failures=$((failures + 1))
+    echo "FAIL: unreadable file: exit $got, $(cat out) / $(cat err)"
+fi
+
+cases=$((cases + 1))
+timeout 20 "$guess" czech.852 > /dev/full 2> err
+got=$?
+if [ "$got" -ne 4 ] || [ "$(cat err)" != "ERROR: Failed to write output." ]; then
+    failures=$((failures + 1))
+    echo "FAIL: full output: exit $got, $(cat err)"
+fi
+
+cases=$((cases + 1))
+case $help_first_line in
+"varuroru-guess v"*" Copyright (C) 2026 the varuroru authors") ;;
+*) failures=$((failures + 1)); echo "FAIL: help: $help_first_line" ;;
+esac
+
+# The word is what varuroru -r reads the file with.
+for file in czech.852 russian.866; do
+    cases=$((cases + 1))
+    "$varuroru" -r "$("$guess" "$file")" "$file" > back.txt
+    original=${file%.*}.txt
+    cmp -s back.txt "$original" || { failures=$((failures + 1)); echo "FAIL: $file did not come back as $original"; }
+done
+
+[ "$cases" -gt 0 ] || { echo "FAIL: no cases ran"; exit 1; }
+echo "$((cases - failures)) of $cases guess cases passed"
+[ "$failures" -eq 0 ]
