@@ -197,8 +197,9 @@ int runGuess(int argc, char* argv[])
     int exitCode = runCommand(argc, argv, output);
     bool written = flushSink(output);
     // Some systems (NFS, FUSE, disk quotas) tell a failed write only at the
-    // close, so a run that wrote to standard output closes it and asks.
-    if (output.wrote) written = io::close(io::standardOutput()) && written;
+    // close, which every run asks; its answer counts where the run wrote.
+    bool closed = io::close(io::standardOutput());
+    if (output.holdsOutput) written = closed && written;
     if (!written) {
         reportOnStandardError(nullptr, "ERROR: Failed to write output.");
         exitCode = exitOutputFailed;

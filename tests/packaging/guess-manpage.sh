@@ -7,6 +7,7 @@
 set -u
 manpage=$1 program=$2 release=$3 date=$4
 
+. "$(dirname "$0")/../tally.sh"
 . "$(dirname "$0")/checks.sh"
 
 mandoc -Tascii -Owidth=1000 "$manpage" > "$scratch/formatted" || {
@@ -18,8 +19,7 @@ tr -s ' \t\n' '   ' < "$scratch/page" > "$scratch/flat"
 
 contains()
 {
-    cases=$((cases + 1))
-    grep -qF -- "$1" "$scratch/flat" || fail "the manual page lacks: $1"
+    if grep -qF -- "$1" "$scratch/flat"; then pass; else fail "the manual page lacks: $1"; fi
 }
 
 # Every message held in the program.
@@ -31,17 +31,14 @@ while IFS= read -r message; do
 done < "$scratch/messages"
 
 for section in SYNOPSIS DESCRIPTION OPTIONS 'LOW CONFIDENCE' 'EXIT STATUS' DIAGNOSTICS EXAMPLES; do
-    cases=$((cases + 1))
-    grep -qx "$section" "$scratch/page" || fail "the manual page has no section $section"
+    if grep -qx "$section" "$scratch/page"; then pass; else fail "the manual page has no section $section"; fi
 done
 # The bound of the read, as the program has it.
 contains "1,048,576 bytes"
 
-cases=$((cases + 1))
-"$program" | head -n 1 | grep -q "^varuroru-guess v$release " ||
-    fail "the help text does not name release $release"
-cases=$((cases + 1))
-grep -q "^\.TH VARURORU-GUESS 1 $date \"varuroru $release\"" "$manpage" ||
-    fail "the page's .TH line does not name release $release of $date"
+if "$program" | head -n 1 | grep -q "^varuroru-guess v$release "; then pass
+else fail "the help text does not name release $release"; fi
+if grep -q "^\.TH VARURORU-GUESS 1 $date \"varuroru $release\"" "$manpage"; then pass
+else fail "the page's .TH line does not name release $release of $date"; fi
 
 finish "guess manual page checks"
