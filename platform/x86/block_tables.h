@@ -14,7 +14,7 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a form's length is rea
 
 struct BlockTables {
     search::ArrangedTable arranged;  // the lookuptable for the AVX2 search
-    search::ArrangedTable pairs;     // ... as two-byte forms (arranged_table.h), likewise
+    search::LetterTable letters;     // ... as the letter blocks search it (arranged_table.h)
     std::uint16_t plain[128];        // ... and as it is, for the SSE2 one
     // Each byte's UTF-8 form in the low bytes and its length in the top
     // byte, as an 8-byte load or store on a little-endian processor (x86

@@ -81,26 +81,35 @@ enum class LetterBlock {
     notLetters // more than ASCII and two-byte letters: left to the steps
 };
 
-// The next two letters of a block, whose leads stand in leads, which
+// The next four letters of a block, whose leads stand in leads, which
 // loses them: each lead's place in letters takes its letter's byte, or 0
-// where the table lacks it. Returns their indexes ORed, 128 or more when
-// the table lacks either. An odd letter out is searched twice; the two
-// searches overlap.
-__attribute__((target("avx2,bmi"), always_inline)) inline unsigned convertTwoLetters(
-    const search::TableInRegisters& pairs, const unsigned char* next, std::uint64_t& leads, unsigned char* letters)
+// where the table lacks it. Tells whether the table holds all four. A
+// turn with fewer left searches the block's last letter again, at last,
+// its place: no branch on how many are left.
+template <int Quarters>
+__attribute__((target("avx2,bmi"), always_inline)) inline bool convertFourLetters(
+    const search::TableInRegisters& forms, const search::LetterTable& table, const unsigned char* next,
+    std::uint64_t& leads, std::uint64_t last, unsigned char* letters)
 {
-    const unsigned firstPlace = static_cast<unsigned>(_tzcnt_u64(leads));
-    leads = _blsr_u64(leads);
-    const unsigned secondPlace = leads != 0 ? static_cast<unsigned>(_tzcnt_u64(leads)) : firstPlace;
-    leads = _blsr_u64(leads);
-    std::uint16_t firstForm, secondForm;
-    std::memcpy(&firstForm, next + firstPlace, 2);
-    std::memcpy(&secondForm, next + secondPlace, 2);
-    const unsigned firstIndex = search::entryOrPastInRegistersAvx2(pairs, firstForm);
-    const unsigned secondIndex = search::entryOrPastInRegistersAvx2(pairs, secondForm);
-    letters[firstPlace] = static_cast<unsigned char>(firstTableByte + firstIndex);
-    letters[secondPlace] = static_cast<unsigned char>(firstTableByte + secondIndex);
-    return firstIndex | secondIndex;
+    unsigned places[4];
+    __m256i sums[4];
+    for (int i = 0; i < 4; ++i) {
+        places[i] = static_cast<unsigned>(_tzcnt_u64(leads | last));
+        leads = _blsr_u64(leads);
+        std::uint16_t form;
+        std::memcpy(&form, next + places[i], 2);
+        sums[i] = search::letterSumsInRegistersAvx2<Quarters>(forms, table, form);
+    }
+    // The four letters' sums side by side in 16-bit fields, then the four
+    // sums of each folded into one.
+    const __m256i all = _mm256_or_si256(_mm256_or_si256(sums[0], _mm256_slli_epi64(sums[1], 16)),
+                                        _mm256_or_si256(_mm256_slli_epi64(sums[2], 32), _mm256_slli_epi64(sums[3], 48)));
+    const __m128i half = _mm_or_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
+    const auto bytes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(half, _mm_unpackhi_epi64(half, half))));
+    for (int i = 0; i < 4; ++i) letters[places[i]] = static_cast<unsigned char>(bytes >> 16 * i);
+    // Every byte the table holds is 80..FF.
+    constexpr std::uint64_t held = 0x0080008000800080;
+    return (bytes & held) == held;
 }
 
 // 64 bytes from from to to.
@@ -118,8 +127,10 @@ __attribute__((target("avx2"), always_inline)) inline void copySixtyFour(const u
 // the first letter the table lacks, moving both pointers, and may have
 // stored anywhere in the room; any other block is left as it is, with
 // neither pointer moved and nothing stored.
+template <int Quarters>
 __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline LetterBlock convertLetterBlock(
-    const search::TableInRegisters& pairs, const unsigned char*& next, unsigned char*& to, bool spare)
+    const search::TableInRegisters& forms, const search::LetterTable& table, const unsigned char*& next,
+    unsigned char*& to, bool spare)
 {
     const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next));
     const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next + 32));
@@ -156,21 +167,17 @@ __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline LetterBlock con
     alignas(32) unsigned char letters[forwardBlock];
     _mm256_store_si256(reinterpret_cast<__m256i*>(letters), first);
     _mm256_store_si256(reinterpret_cast<__m256i*>(letters + 32), second);
-    // Blocks of Latin text hold a letter or two: one turn, and no loop to
-    // mispredict. A block whose only lead waits has no letter at all. In
-    // text the code page mostly lacks, the first turn finds the block's
-    // first letter missing, and the rest is not searched.
-    unsigned indexes = 0;
-    if (leads != 0) {
-        indexes = convertTwoLetters(pairs, next, leads, letters);
-        if (indexes < 128)
-            while (leads != 0) indexes |= convertTwoLetters(pairs, next, leads, letters);
-    }
-    if (indexes >= 128) {
+    // Blocks of Latin text hold a letter or two: one turn. A block whose
+    // only lead waits has no letter at all. In text the code page mostly
+    // lacks, the first turn finds the block's first letter missing, and
+    // the rest is not searched.
+    const std::uint64_t last = leads == 0 ? 0 : std::uint64_t{1} << (63 - __builtin_clzll(leads));
+    bool held = true;
+    while (leads != 0 && held) held = convertFourLetters<Quarters>(forms, table, next, leads, last, letters);
+    if (!held) {
         // A letter the table lacks: the block ends before the first, for
-        // the engine to escape or drop. Its byte is firstTableByte + 128,
-        // which wraps to 0, where every letter found is 80..FF and every
-        // lead not searched is still C2..DF.
+        // the engine to escape or drop. Its byte is 0, where every letter
+        // found is 80..FF and every lead not searched is still C2..DF.
         const __m256i zero = _mm256_setzero_si256();
         const std::uint64_t missing =
             maskOf(_mm256_cmpeq_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(letters)), zero),
@@ -222,25 +229,27 @@ struct Avx2ReverseBlock {
 void prepareAvx2(const std::uint16_t* lookuptable, profile::BlockTables& tables)
 {
     search::arrangeForAvx2(lookuptable, tables.arranged);
-    std::uint16_t forms[128];
-    for (int i = 0; i < 128; ++i) forms[i] = search::twoByteForm(lookuptable[i]);
-    search::arrangeForAvx2(forms, tables.pairs);
+    search::prepareLetterTable(lookuptable, tables.letters);
 }
 
-__attribute__((target("avx2,bmi,popcnt"))) void forwardAvx2(const profile::BlockTables& tables,
-                                                            const unsigned char*& in, const unsigned char* inEnd,
-                                                            unsigned char*& out, unsigned char* outEnd)
+namespace {
+
+// The forward variant over a letter table of Quarters quarters or fewer.
+template <int Quarters>
+__attribute__((target("avx2,bmi,popcnt"), always_inline)) inline void forwardInBlocks(
+    const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd, unsigned char*& out,
+    unsigned char* outEnd)
 {
-    // The table of forms in registers for the whole call, the table of
-    // code points in memory for the odd three-byte letter.
-    const search::TableInRegisters pairs = search::loadArrangedAvx2(tables.pairs);
+    // The letter table in registers for the whole call, the table of code
+    // points in memory for the odd three-byte letter.
+    const search::TableInRegisters forms = search::loadArrangedAvx2(tables.letters.forms);
     const Avx2Search searchOne{tables.arranged};
     const unsigned char* next = in;
     unsigned char* to = out;
     for (;;) {
         if (inEnd - next >= forwardBlock && outEnd - to >= forwardBlock) {
             const bool spare = inEnd - next >= 2 * forwardBlock && outEnd - to >= 2 * forwardBlock;
-            const LetterBlock block = convertLetterBlock(pairs, next, to, spare);
+            const LetterBlock block = convertLetterBlock<Quarters>(forms, tables.letters, next, to, spare);
             if (block == LetterBlock::whole) continue;
             if (block == LetterBlock::stopped) break;
         }
@@ -250,6 +259,20 @@ __attribute__((target("avx2,bmi,popcnt"))) void forwardAvx2(const profile::Block
     }
     in = next;
     out = to;
+}
+
+}  // namespace
+
+__attribute__((target("avx2,bmi,popcnt"))) void forwardAvx2(const profile::BlockTables& tables,
+                                                            const unsigned char*& in, const unsigned char* inEnd,
+                                                            unsigned char*& out, unsigned char* outEnd)
+{
+    // Most code pages hold no more than 96 two-byte letters (866 holds 76,
+    // 437 holds 66); the Latin and Windows ones hold up to 106.
+    if (tables.letters.quarters <= 3)
+        forwardInBlocks<3>(tables, in, inEnd, out, outEnd);
+    else
+        forwardInBlocks<4>(tables, in, inEnd, out, outEnd);
 }
 
 __attribute__((target("avx2,bmi,popcnt"))) void reverseAvx2(const profile::BlockTables& tables,
