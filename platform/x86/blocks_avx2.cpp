@@ -81,34 +81,34 @@ enum class LetterBlock {
     notLetters // more than ASCII and two-byte letters: left to the steps
 };
 
-// The next four letters of a block, whose leads stand in leads, which
-// loses them: each lead's place in letters takes its letter's byte, or 0
-// where the table lacks it. Tells whether the table holds all four. A
-// turn with fewer left searches the block's last letter again, at last,
-// its place: no branch on how many are left.
-template <int Quarters>
-__attribute__((target("avx2,bmi"), always_inline)) inline bool convertFourLetters(
+// The next Count letters of a block, two or four, whose leads stand in
+// leads, which loses them: each lead's place in letters takes its
+// letter's byte, or 0 where the table lacks it. Tells whether the table
+// holds them all. A turn with fewer left searches the block's last
+// letter again, at last, its place: no branch on how many are left.
+template <int Quarters, int Count>
+__attribute__((target("avx2,bmi"), always_inline)) inline bool convertLetters(
     const search::TableInRegisters& forms, const search::LetterTable& table, const unsigned char* next,
     std::uint64_t& leads, std::uint64_t last, unsigned char* letters)
 {
-    unsigned places[4];
-    __m256i sums[4];
-    for (int i = 0; i < 4; ++i) {
+    static_assert(Count == 2 || Count == 4, "the sums of two or four letters share one fold");
+    unsigned places[Count];
+    __m256i all = _mm256_setzero_si256();
+    for (int i = 0; i < Count; ++i) {
         places[i] = static_cast<unsigned>(_tzcnt_u64(leads | last));
         leads = _blsr_u64(leads);
         std::uint16_t form;
         std::memcpy(&form, next + places[i], 2);
-        sums[i] = search::letterSumsInRegistersAvx2<Quarters>(forms, table, form);
+        // Each letter's sums in a 16-bit field of their own.
+        const __m256i sums = search::letterSumsInRegistersAvx2<Quarters>(forms, table, form);
+        all = _mm256_or_si256(all, i == 0 ? sums : _mm256_slli_epi64(sums, 16 * i));
     }
-    // The four letters' sums side by side in 16-bit fields, then the four
-    // sums of each folded into one.
-    const __m256i all = _mm256_or_si256(_mm256_or_si256(sums[0], _mm256_slli_epi64(sums[1], 16)),
-                                        _mm256_or_si256(_mm256_slli_epi64(sums[2], 32), _mm256_slli_epi64(sums[3], 48)));
+    // The four sums of each letter folded into one.
     const __m128i half = _mm_or_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
     const auto bytes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(half, _mm_unpackhi_epi64(half, half))));
-    for (int i = 0; i < 4; ++i) letters[places[i]] = static_cast<unsigned char>(bytes >> 16 * i);
+    for (int i = 0; i < Count; ++i) letters[places[i]] = static_cast<unsigned char>(bytes >> 16 * i);
     // Every byte the table holds is 80..FF.
-    constexpr std::uint64_t held = 0x0080008000800080;
+    constexpr std::uint64_t held = Count == 4 ? 0x0080008000800080 : 0x00800080;
     return (bytes & held) == held;
 }
 
@@ -172,8 +172,12 @@ __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline LetterBlock con
     // lacks, the first turn finds the block's first letter missing, and
     // the rest is not searched.
     const std::uint64_t last = leads == 0 ? 0 : std::uint64_t{1} << (63 - __builtin_clzll(leads));
+    const bool few = _mm_popcnt_u64(leads) <= 2;
     bool held = true;
-    while (leads != 0 && held) held = convertFourLetters<Quarters>(forms, table, next, leads, last, letters);
+    if (few && leads != 0)
+        held = convertLetters<Quarters, 2>(forms, table, next, leads, last, letters);
+    else
+        while (leads != 0 && held) held = convertLetters<Quarters, 4>(forms, table, next, leads, last, letters);
     if (!held) {
         // A letter the table lacks: the block ends before the first, for
         // the engine to escape or drop. Its byte is 0, where every letter
@@ -187,7 +191,7 @@ __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline LetterBlock con
     }
     const std::uint64_t before = converted == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << converted) - 1;
     std::uint64_t written = letterLeads & before;
-    if (spare && _mm_popcnt_u64(written) <= 2) {
+    if (spare && few) {
         // A letter or two, as in most blocks of Latin text: the block
         // copied from the input a stretch at a time, each letter's byte
         // at its place and the stretch behind it moved back over the
