@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "block_tables.h"
 #include "search_sse2.h"
 
 namespace profile {
@@ -49,20 +50,10 @@ constexpr std::size_t outputBufferSize = 4 * 1024 * 1024;
 // runs through emscripten's SSE2 headers.
 constexpr bool convertsInBlocks = true;
 
-// What the SSE2 variants work from, filled once per conversion by
-// blocks::prepare.
-struct BlockTables {
-    std::uint16_t plain[128];  // the lookuptable as it is, for the SSE2 search
-    // Each byte's UTF-8 form in the low bytes and its length in the top
-    // byte, as an 8-byte load or store lays them out: WebAssembly is
-    // little-endian.
-    std::uint64_t utf8Forms[256];
-    void (*forward)(const BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
-                    unsigned char*& out, unsigned char* outEnd);
-    void (*reverse)(const BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
-                    unsigned char*& out, unsigned char* outEnd);
-};
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a form's length is read from the top byte of its word");
+// What they work from, filled once per conversion by blocks::prepare:
+// the tables of platform/x86, of which the SSE2 variants read the plain
+// table and the UTF-8 forms.
+using BlockTables = blocks::Tables;
 
 // The table search of the byte-at-a-time steps, over the lookuptable as it
 // is: the lowest index i of 0..127 with table[i] == value, or -1.
