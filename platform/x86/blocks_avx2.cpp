@@ -167,17 +167,15 @@ __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline LetterBlock con
     alignas(32) unsigned char letters[forwardBlock];
     _mm256_store_si256(reinterpret_cast<__m256i*>(letters), first);
     _mm256_store_si256(reinterpret_cast<__m256i*>(letters + 32), second);
-    // Blocks of Latin text hold a letter or two: one turn. A block whose
-    // only lead waits has no letter at all. In text the code page mostly
-    // lacks, the first turn finds the block's first letter missing, and
-    // the rest is not searched.
+    // Blocks of Latin text hold a letter or two: one turn of two. A block
+    // whose only lead waits has no letter at all. In text the code page
+    // mostly lacks, that first turn finds the block's first letter
+    // missing, and the rest is not searched; other blocks go on four
+    // letters a turn.
     const std::uint64_t last = leads == 0 ? 0 : std::uint64_t{1} << (63 - __builtin_clzll(leads));
     const bool few = _mm_popcnt_u64(leads) <= 2;
-    bool held = true;
-    if (few && leads != 0)
-        held = convertLetters<Quarters, 2>(forms, table, next, leads, last, letters);
-    else
-        while (leads != 0 && held) held = convertLetters<Quarters, 4>(forms, table, next, leads, last, letters);
+    bool held = leads == 0 || convertLetters<Quarters, 2>(forms, table, next, leads, last, letters);
+    while (leads != 0 && held) held = convertLetters<Quarters, 4>(forms, table, next, leads, last, letters);
     if (!held) {
         // A letter the table lacks: the block ends before the first, for
         // the engine to escape or drop. Its byte is 0, where every letter
@@ -189,7 +187,11 @@ __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline LetterBlock con
             letterLeads;
         converted = static_cast<int>(_tzcnt_u64(missing));
     }
-    const std::uint64_t before = converted == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << converted) - 1;
+    // The places before converted, 0..64, with no branch: whether a lead
+    // waits at the block's end is as random as the text, and two blocks
+    // of Russian text in five end so.
+    const std::uint64_t before =
+        ((std::uint64_t{1} << (converted & 63)) - 1) | (std::uint64_t{0} - static_cast<std::uint64_t>(converted >> 6));
     std::uint64_t written = letterLeads & before;
     if (spare && few) {
         // A letter or two, as in most blocks of Latin text: the block
