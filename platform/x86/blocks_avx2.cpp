@@ -81,7 +81,7 @@ enum class LetterBlock {
     notLetters // more than ASCII and two-byte letters: left to the steps
 };
 
-// The next Count letters of a block, two or four, whose leads stand in
+// The next Count letters of a block, one, two or four, whose leads stand in
 // leads, which loses them: each lead's place in letters takes its
 // letter's byte, or 0 where the table lacks it. Tells whether the table
 // holds them all. A turn with fewer left searches the block's last
@@ -91,7 +91,7 @@ __attribute__((target("avx2,bmi"), always_inline)) inline bool convertLetters(
     const search::TableInRegisters& forms, const search::LetterTable& table, const unsigned char* next,
     std::uint64_t& leads, std::uint64_t last, unsigned char* letters)
 {
-    static_assert(Count == 2 || Count == 4, "the sums of two or four letters share one fold");
+    static_assert(Count == 1 || Count == 2 || Count == 4, "the sums of up to four letters share one fold");
     unsigned places[Count];
     __m256i all = _mm256_setzero_si256();
     for (int i = 0; i < Count; ++i) {
@@ -108,7 +108,7 @@ __attribute__((target("avx2,bmi"), always_inline)) inline bool convertLetters(
     const auto bytes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(half, _mm_unpackhi_epi64(half, half))));
     for (int i = 0; i < Count; ++i) letters[places[i]] = static_cast<unsigned char>(bytes >> 16 * i);
     // Every byte the table holds is 80..FF.
-    constexpr std::uint64_t held = Count == 4 ? 0x0080008000800080 : 0x00800080;
+    constexpr std::uint64_t held = Count == 4 ? 0x0080008000800080 : Count == 2 ? 0x00800080 : 0x0080;
     return (bytes & held) == held;
 }
 
@@ -167,14 +167,16 @@ __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline LetterBlock con
     alignas(32) unsigned char letters[forwardBlock];
     _mm256_store_si256(reinterpret_cast<__m256i*>(letters), first);
     _mm256_store_si256(reinterpret_cast<__m256i*>(letters + 32), second);
-    // Blocks of Latin text hold a letter or two: one turn of two. A block
-    // whose only lead waits has no letter at all. In text the code page
-    // mostly lacks, that first turn finds the block's first letter
-    // missing, and the rest is not searched; other blocks go on four
-    // letters a turn.
+    // Blocks of Latin text hold a letter or two: one turn, of one or two.
+    // A block whose only lead waits has no letter at all. Other blocks
+    // start with a turn of two, in which, in text the code page mostly
+    // lacks, the block's first letter is found missing and the rest is
+    // not searched; then they go on four letters a turn.
     const std::uint64_t last = leads == 0 ? 0 : std::uint64_t{1} << (63 - __builtin_clzll(leads));
-    const bool few = _mm_popcnt_u64(leads) <= 2;
-    bool held = leads == 0 || convertLetters<Quarters, 2>(forms, table, next, leads, last, letters);
+    const auto count = _mm_popcnt_u64(leads);
+    const bool few = count <= 2;
+    bool held = count == 0 || (count == 1 ? convertLetters<Quarters, 1>(forms, table, next, leads, last, letters)
+                                          : convertLetters<Quarters, 2>(forms, table, next, leads, last, letters));
     while (leads != 0 && held) held = convertLetters<Quarters, 4>(forms, table, next, leads, last, letters);
     if (!held) {
         // A letter the table lacks: the block ends before the first, for
