@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "block_tables.h"
-#include "search_sse2.h"
+#include "search_wasm.h"
 
 namespace profile {
 
@@ -46,20 +46,19 @@ constexpr std::size_t inputBufferSize = 4 * 1024 * 1024;
 constexpr std::size_t outputBufferSize = 4 * 1024 * 1024;
 
 // The conversions hand what they can to the block converters (blocks.h),
-// both ways: the SSE2 variants of platform/x86, which WebAssembly's SIMD
-// runs through emscripten's SSE2 headers.
+// both ways: those of platform/wasm, in WebAssembly's SIMD.
 constexpr bool convertsInBlocks = true;
 
 // What they work from, filled once per conversion by blocks::prepare:
-// the tables of platform/x86, of which the SSE2 variants read the plain
-// table and the UTF-8 forms.
+// the tables of platform/x86, of which they read all but the arranged
+// table of code points.
 using BlockTables = blocks::Tables;
 
 // The table search of the byte-at-a-time steps, over the lookuptable as it
 // is: the lowest index i of 0..127 with table[i] == value, or -1.
 inline int firstEntryOf(const std::uint16_t* table, std::uint16_t value)
 {
-    return search::firstEntryInTableSse2(table, value);
+    return search::firstEntryInTableWasm(table, value);
 }
 
 }  // namespace profile
