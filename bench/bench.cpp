@@ -18,6 +18,13 @@
 // ptrace). The rusage figure of wait4 can't serve: it includes whatever the
 // forking parent had resident, and this program is bigger than varuroru.
 //
+// With --baseline DIR it also times the varuroru of another build, DIR
+// (another commit's, say), in the same rounds, and gives today's time
+// over its time, run by run: a regression shows as a ratio above 1 in the
+// run it hit. DIR/varuroru-untraced serves the runs of escapes where DIR
+// has one; a baseline whose output differs from today's in a run is left
+// out of that run, and the bench says so.
+//
 // Before anything is timed, each conversion's output is compared with its
 // peer's: the generated texts hold no backslash, and only characters both
 // code pages have or, into 437, escapes both write alike, so the two must
@@ -227,13 +234,22 @@ struct Command {
 struct Conversion {
     std::string title;
     std::string input;
-    std::vector<Command> commands;  // varuroru, its peer, cat, bytecopy
+    std::vector<Command> commands;  // varuroru, its peer, cat, bytecopy, and the baseline's varuroru if any
 };
+
+// The place of the baseline's command in a conversion's commands.
+constexpr std::size_t baselinePlace = 4;
 
 void usage()
 {
-    std::fputs("usage: varuroru-bench [--rounds N] VARURORU VARURORU-UNTRACED BYTECOPY DATADIR\n", stderr);
+    std::fputs("usage: varuroru-bench [--rounds N] [--baseline DIR] VARURORU VARURORU-UNTRACED BYTECOPY DATADIR\n",
+               stderr);
     std::exit(2);
+}
+
+bool isExecutable(const std::string& path)
+{
+    return access(path.c_str(), X_OK) == 0;
 }
 
 }  // namespace
@@ -241,16 +257,27 @@ void usage()
 int main(int argc, char* argv[])
 {
     int rounds = 7;
+    std::string baselineDir;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--baseline") == 0 && i + 1 < argc)
+            baselineDir = argv[++i];
         else
             positional.push_back(argv[i]);
     }
     if (positional.size() != 4 || rounds < 1) usage();
     const std::string varuroru = positional[0], untraced = positional[1], bytecopy = positional[2],
                       data = positional[3];
+    const bool withBaseline = !baselineDir.empty();
+    const std::string baseline = baselineDir + "/varuroru";
+    const std::string baselineUntraced =
+        isExecutable(baselineDir + "/varuroru-untraced") ? baselineDir + "/varuroru-untraced" : baseline;
+    if (withBaseline && !isExecutable(baseline)) {
+        std::fprintf(stderr, "no program %s to time beside today's\n", baseline.c_str());
+        return 1;
+    }
     mkdir(data.c_str(), 0755);
     const std::string sinks[2] = {"/dev/null", data + "/out"};
     const std::string& sink = sinks[0];
@@ -282,34 +309,43 @@ int main(int argc, char* argv[])
     }
 
     std::vector<Conversion> conversions;
-    auto add = [&](const char* title, const std::string& input, const std::string& program,
-                   std::vector<std::string> ours, std::vector<std::string> theirs) {
+    auto add = [&](const char* title, const std::string& input, bool escapes, std::vector<std::string> ours,
+                   std::vector<std::string> theirs) {
         ours.push_back(input);
         theirs.push_back(input);
-        ours.insert(ours.begin(), program);
+        std::vector<std::string> before = ours;
+        ours.insert(ours.begin(), escapes ? untraced : varuroru);
+        before.insert(before.begin(), escapes ? baselineUntraced : baseline);
         conversions.push_back(Conversion{title, input,
                                          {{"varuroru", ours, {}, -1},
                                           {theirs.front(), theirs, {}, -1},
                                           {"cat", {"cat", input}, {}, -1},
                                           {"bytecopy", {bytecopy, input}, {}, -1}}});
+        if (withBaseline) conversions.back().commands.push_back({"baseline", before, {}, -1});
     };
-    add("UTF-8 -> CP852, Latin-2 text", latin2, varuroru, {"852"}, {"iconv", "-f", "UTF-8", "-t", "CP852"});
-    add("UTF-8 -> CP866, Russian text", russian, varuroru, {"866"}, {"iconv", "-f", "UTF-8", "-t", "CP866"});
-    add("CP852 -> UTF-8, Latin-2 text", cp852, varuroru, {"-r", "852"}, {"iconv", "-f", "CP852", "-t", "UTF-8"});
-    add("CP866 -> UTF-8, Russian text", cp866, varuroru, {"-r", "866"}, {"iconv", "-f", "CP866", "-t", "UTF-8"});
-    add("UTF-8 -> CP437, Russian text, all escapes", russianEscapes, untraced, {"437"},
+    add("UTF-8 -> CP852, Latin-2 text", latin2, false, {"852"}, {"iconv", "-f", "UTF-8", "-t", "CP852"});
+    add("UTF-8 -> CP866, Russian text", russian, false, {"866"}, {"iconv", "-f", "UTF-8", "-t", "CP866"});
+    add("CP852 -> UTF-8, Latin-2 text", cp852, false, {"-r", "852"}, {"iconv", "-f", "CP852", "-t", "UTF-8"});
+    add("CP866 -> UTF-8, Russian text", cp866, false, {"-r", "866"}, {"iconv", "-f", "CP866", "-t", "UTF-8"});
+    add("UTF-8 -> CP437, Russian text, all escapes", russianEscapes, true, {"437"},
         {"uconv", "-f", "UTF-8", "-t", "ibm-437", "--callback", "escape-java"});
-    add("CP437 -> UTF-8, all escapes", cp437Escapes, untraced, {"-r", "437"},
+    add("CP437 -> UTF-8, all escapes", cp437Escapes, true, {"-r", "437"},
         {"uconv", "-f", "ibm-437", "-t", "UTF-8", "-x", "Hex-Any/Java"});
 
     std::fputs("checking varuroru's output against its peers'\n", stderr);
     bool agree = true;
-    for (const Conversion& c : conversions) {
+    for (Conversion& c : conversions) {
         std::string ours = data + "/varuroru.out", theirs = data + "/peer.out";
         bool ran = timeRun(c.commands[0].words, ours) >= 0 && timeRun(c.commands[1].words, theirs) >= 0;
         if (!ran || !sameContents(ours, theirs)) {
             std::fprintf(stderr, "  %s: outputs differ\n", c.title.c_str());
             agree = false;
+        }
+        if (c.commands.size() > baselinePlace &&
+            (timeRun(c.commands[baselinePlace].words, theirs) < 0 || !sameContents(ours, theirs))) {
+            std::fprintf(stderr, "  %s: the baseline's output differs from today's; it is not timed here\n",
+                         c.title.c_str());
+            c.commands.pop_back();
         }
         unlink(ours.c_str());
         unlink(theirs.c_str());
@@ -347,14 +383,19 @@ int main(int argc, char* argv[])
                             seconds, command.peak);
             }
         }
-        std::printf("\n| run (output to %s) | peer | varuroru / peer | varuroru / getc-putc byte copy | varuroru / cat |\n",
-                    to == 0 ? "/dev/null" : "a file");
-        std::printf("|---|---|---:|---:|---:|\n");
+        std::printf("\n| run (output to %s) | peer | varuroru / peer | varuroru / getc-putc byte copy | varuroru / cat |%s\n",
+                    to == 0 ? "/dev/null" : "a file", withBaseline ? " varuroru / baseline |" : "");
+        std::printf("|---|---|---:|---:|---:|%s\n", withBaseline ? "---:|" : "");
         for (const Conversion& c : conversions) {
             double ours = median(c.commands[0].seconds[to]);
-            std::printf("| %s | %s | %.2f | %.2f | %.2f |\n", c.title.c_str(), c.commands[1].name.c_str(),
+            std::printf("| %s | %s | %.2f | %.2f | %.2f |", c.title.c_str(), c.commands[1].name.c_str(),
                         ours / median(c.commands[1].seconds[to]), ours / median(c.commands[3].seconds[to]),
                         ours / median(c.commands[2].seconds[to]));
+            if (c.commands.size() > baselinePlace)
+                std::printf(" %.2f |", ours / median(c.commands[baselinePlace].seconds[to]));
+            else if (withBaseline)
+                std::printf(" — |");
+            std::printf("\n");
         }
     }
     std::printf("\nvaruroru peak memory, 1 MB vs 100 MB input: forward %ld kB vs %ld kB, reverse %ld kB vs %ld kB\n",

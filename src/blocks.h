@@ -14,13 +14,14 @@
 
 #include <cstdint>
 
+#include "block_converter.h"
 #include "profile_contract.h"
 
 namespace blocks {
 
-// The shape every block converter has, forward and reverse alike.
-using Converter = void (*)(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
-                           unsigned char*& out, unsigned char* outEnd);
+// Every block converter of the platform, and a pointer to one.
+using ConverterFunction = ConverterOver<profile::BlockTables>;
+using Converter = ConverterFunction*;
 
 // Fills the tables the converters work from, for one conversion with
 // lookuptable, and picks in them the converters that forward and reverse
@@ -32,15 +33,13 @@ void prepare(const std::uint16_t* lookuptable, profile::BlockTables& tables);
 // that is malformed, cut off by inEnd, the form of a value below U+0080 or
 // missing from the table (escapes, byte order marks), and when out has no
 // room for the next byte.
-void forward(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
-             unsigned char*& out, unsigned char* outEnd);
+ConverterFunction forward;
 
 // Code page bytes to UTF-8: every byte but the backslash, which may open
 // an escape. Stops before a backslash, and when out has fewer than
 // reverseRoom bytes of room.
 constexpr int reverseRoom = 4;
-void reverse(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
-             unsigned char*& out, unsigned char* outEnd);
+ConverterFunction reverse;
 
 }  // namespace blocks
 

@@ -8,7 +8,8 @@
 #include <cstdint>
 
 #include "../hosted/hosted_profile.h"
-#include "search_sse2.h"
+#include "block_tables.h"
+#include "search_wasm.h"
 
 namespace profile {
 
@@ -34,30 +35,19 @@ constexpr std::size_t inputBufferSize = 4 * 1024 * 1024;
 constexpr std::size_t outputBufferSize = 4 * 1024 * 1024;
 
 // The conversions hand what they can to the block converters (blocks.h),
-// both ways: the SSE2 variants of platform/x86, which WebAssembly's SIMD
-// runs through emscripten's SSE2 headers.
+// both ways: those of platform/wasm, in WebAssembly's SIMD.
 constexpr bool convertsInBlocks = true;
 
-// What the SSE2 variants work from, filled once per conversion by
-// blocks::prepare.
-struct BlockTables {
-    std::uint16_t plain[128];  // the lookuptable as it is, for the SSE2 search
-    // Each byte's UTF-8 form in the low bytes and its length in the top
-    // byte, as an 8-byte load or store lays them out: WebAssembly is
-    // little-endian.
-    std::uint64_t utf8Forms[256];
-    void (*forward)(const BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
-                    unsigned char*& out, unsigned char* outEnd);
-    void (*reverse)(const BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
-                    unsigned char*& out, unsigned char* outEnd);
-};
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a form's length is read from the top byte of its word");
+// What they work from, filled once per conversion by blocks::prepare:
+// the tables of platform/x86, of which they read all but the arranged
+// table of code points.
+using BlockTables = blocks::Tables;
 
 // The table search of the byte-at-a-time steps, over the lookuptable as it
 // is: the lowest index i of 0..127 with table[i] == value, or -1.
 inline int firstEntryOf(const std::uint16_t* table, std::uint16_t value)
 {
-    return search::firstEntryInTableSse2(table, value);
+    return search::firstEntryInTableWasm(table, value);
 }
 
 }  // namespace profile

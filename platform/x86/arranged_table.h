@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "codepages.h"
+
 namespace search {
 
 // The table as the AVX2 search takes it. The pack of two compares works in
@@ -25,16 +27,45 @@ inline void arrangeForAvx2(const std::uint16_t* table, ArrangedTable& arranged)
                 arranged.entries[quarter * 32 + part * 8 + i] = table[quarter * 32 + from[part] + i];
 }
 
-// The table as the letter blocks of the forward conversion search it: each
-// entry of U+0080..U+07FF as its two-byte UTF-8 form, the lead byte low,
-// as a 16-bit load from the text gives it; every other entry as 0, which
-// no such load gives (its lead byte is C2..DF). An entry and its form
-// stand at the same index, so a search of the forms is the search of the
-// entries, lowest index first, for the code points of two-byte sequences.
+// Each entry of U+0080..U+07FF as its two-byte UTF-8 form, the lead byte
+// low, as a 16-bit load from the text gives it; 0 for every other entry,
+// which no such load gives (its lead byte is C2..DF).
 inline std::uint16_t twoByteForm(std::uint16_t entry)
 {
     if (entry < 0x80 || entry > 0x7FF) return 0;
     return static_cast<std::uint16_t>((0xC0 | entry >> 6) | (0x80 | (entry & 0x3F)) << 8);
+}
+
+// The table as the letter blocks of the forward conversion search it: the
+// entries a two-byte letter can equal, those of U+0080..U+07FF, alone and
+// in table order, as their two-byte forms, arranged for the AVX2 search,
+// and the code page byte of each beside it in the order of the entries.
+// A pass over them is the pass over the table for such a letter, with the
+// entries that can't match it left out: Russian text into 866 compares
+// 96 entries a letter, not 128. The places past the forms hold form 0 and
+// byte 0. A form the table holds twice keeps its first entry alone, as
+// the lowest index wins.
+struct LetterTable {
+    ArrangedTable forms;
+    alignas(32) unsigned char bytes[128];
+    int quarters;  // the quarters of 32 places that hold forms, 0..4
+};
+
+inline void prepareLetterTable(const std::uint16_t* table, LetterTable& letters)
+{
+    std::uint16_t forms[128] = {};
+    int count = 0;
+    for (int i = 0; i < 128; ++i) {
+        const std::uint16_t form = twoByteForm(table[i]);
+        bool seen = false;
+        for (int j = 0; j < count; ++j) seen = seen || forms[j] == form;
+        if (form == 0 || seen) continue;
+        letters.bytes[count] = static_cast<unsigned char>(firstTableByte + i);
+        forms[count++] = form;
+    }
+    for (int j = count; j < 128; ++j) letters.bytes[j] = 0;
+    letters.quarters = (count + 31) / 32;
+    arrangeForAvx2(forms, letters.forms);
 }
 
 }  // namespace search

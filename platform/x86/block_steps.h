@@ -3,8 +3,8 @@
 // forward conversion a sequence at a time, and the reverse conversion in
 // blocks of 32 bytes. blocks.h tells what each converter takes on.
 //
-// They need nothing beyond SSE2, so a target that has only SSE2, or
-// WebAssembly's SIMD, builds them as they are.
+// They need no vector instructions at all: every target builds them as
+// they are, each variant with its own search and reverse masks.
 #ifndef VARURORU_BLOCK_STEPS_H
 #define VARURORU_BLOCK_STEPS_H
 
@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "blocks.h"
-#include "search_sse2.h"
+#include "search_result.h"
 #include "utf8_steps.h"
 
 namespace blocks {
@@ -95,6 +95,20 @@ __attribute__((always_inline)) inline bool convertSequences(const Search& search
         next += length;
     }
     return true;
+}
+
+// The tables every variant works from: the plain table, and each byte's
+// UTF-8 form with its length in the top byte, as an 8-byte load or store
+// on a little-endian processor lays them out.
+inline void prepareByteTables(const std::uint16_t* lookuptable, profile::BlockTables& tables)
+{
+    std::memcpy(tables.plain, lookuptable, sizeof tables.plain);
+    for (int byte = 0; byte < 256; ++byte) {
+        unsigned char form[8] = {};
+        unsigned char* end = encodeUtf8(form, codepointOf(byte, lookuptable));
+        form[7] = static_cast<unsigned char>(end - form);
+        std::memcpy(&tables.utf8Forms[byte], form, 8);
+    }
 }
 
 // The UTF-8 form of a byte, from utf8Forms, stored in 8 bytes at to;

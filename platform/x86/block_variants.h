@@ -18,18 +18,14 @@ bool processorRunsAvx2Variants();
 // SSE2, which every x86-64 processor has: the tables it works from (the
 // plain table and the UTF-8 forms), and the converters.
 void prepareSse2(const std::uint16_t* lookuptable, profile::BlockTables& tables);
-void forwardSse2(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
-                 unsigned char*& out, unsigned char* outEnd);
-void reverseSse2(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
-                 unsigned char*& out, unsigned char* outEnd);
+ConverterFunction forwardSse2;
+ConverterFunction reverseSse2;
 
 // AVX2: the arranged tables, on any processor; the converters only where
 // processorRunsAvx2Variants() says so.
 void prepareAvx2(const std::uint16_t* lookuptable, profile::BlockTables& tables);
-void forwardAvx2(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
-                 unsigned char*& out, unsigned char* outEnd);
-void reverseAvx2(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
-                 unsigned char*& out, unsigned char* outEnd);
+ConverterFunction forwardAvx2;
+ConverterFunction reverseAvx2;
 
 }  // namespace blocks
 

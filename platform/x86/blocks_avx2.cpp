@@ -4,10 +4,10 @@
 // this file decides what they use, and blocks::prepare picks them only
 // where the processor has all three.
 //
-// Forward, the AVX2 variant goes through the text in blocks of 64 bytes
-// made of ASCII and the two-byte letters of European and Cyrillic text,
-// up to the first letter the table lacks, and leaves every other block to
-// the sequence-at-a-time steps (block_steps.h), which both variants share.
+// Forward, the AVX2 variant goes through the text in the letter blocks of
+// letter_blocks.h, over the vector steps below, and leaves every other
+// block to the sequence-at-a-time steps (block_steps.h), which all the
+// variants share.
 #include <cstring>
 
 #include <immintrin.h>
@@ -15,6 +15,9 @@
 #include "block_steps.h"
 #include "block_variants.h"
 #include "search_avx2.h"
+
+#define VARURORU_LETTER_STEP __attribute__((target("avx2,bmi,popcnt"), always_inline))
+#include "letter_blocks.h"
 
 namespace blocks {
 
@@ -28,185 +31,98 @@ struct Avx2Search {
     }
 };
 
-// Where the bytes of a forward block go when it is packed eight at a time:
-// for each mask of the bytes of eight that stay, their places in order;
-// the places beyond are 0x80, which a shuffle makes zero.
-struct PackControls {
-    unsigned char places[256][8];
-};
+// The letter blocks' vector steps in AVX2: a block in two registers.
+struct Avx2Steps {
+    struct Block {
+        __m256i first, second;
+    };
+    using Table = search::TableInRegisters;
 
-constexpr PackControls makePackControls()
-{
-    PackControls controls{};
-    for (int kept = 0; kept < 256; ++kept) {
-        int count = 0;
-        for (int place = 0; place < 8; ++place)
-            if ((kept >> place & 1) != 0) controls.places[kept][count++] = static_cast<unsigned char>(place);
-        for (; count < 8; ++count) controls.places[kept][count] = 0x80;
+    VARURORU_LETTER_STEP static std::uint64_t maskOf(__m256i first, __m256i second)
+    {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(first)) |
+               static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(second))) << 32;
     }
-    return controls;
-}
 
-alignas(64) constexpr PackControls packControls = makePackControls();
-
-__attribute__((target("avx2"), always_inline)) inline std::uint64_t maskOf(__m256i first, __m256i second)
-{
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(first)) |
-           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(second))) << 32;
-}
-
-// The 16 bytes at from, the ones kept as the low 16 bits of kept say,
-// packed to to; returns the end of what they fill. Writes 16 bytes.
-__attribute__((target("avx2,popcnt"), always_inline)) inline unsigned char* packSixteen(const unsigned char* from,
-                                                                                        unsigned kept,
-                                                                                        unsigned char* to)
-{
-    unsigned lowKept = kept & 0xFF, highKept = kept >> 8 & 0xFF;
-    __m128i control =
-        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(packControls.places[lowKept])),
-                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(packControls.places[highKept])));
-    // The high eight take their bytes from the high half.
-    control = _mm_add_epi8(control, _mm_set_epi64x(0x0808080808080808, 0));
-    __m128i packed = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), control);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), packed);
-    to += __builtin_popcount(lowKept);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_unpackhi_epi64(packed, packed));
-    return to + __builtin_popcount(highKept);
-}
-
-// What convertLetterBlock made of a block.
-enum class LetterBlock {
-    whole,     // converted whole; the next block may follow
-    stopped,   // converted up to a letter the table lacks, for the engine
-    notLetters // more than ASCII and two-byte letters: left to the steps
-};
-
-// The next two letters of a block, whose leads stand in leads, which
-// loses them: each lead's place in letters takes its letter's byte, or 0
-// where the table lacks it. Returns their indexes ORed, 128 or more when
-// the table lacks either. An odd letter out is searched twice; the two
-// searches overlap.
-__attribute__((target("avx2,bmi"), always_inline)) inline unsigned convertTwoLetters(
-    const search::TableInRegisters& pairs, const unsigned char* next, std::uint64_t& leads, unsigned char* letters)
-{
-    const unsigned firstPlace = static_cast<unsigned>(_tzcnt_u64(leads));
-    leads = _blsr_u64(leads);
-    const unsigned secondPlace = leads != 0 ? static_cast<unsigned>(_tzcnt_u64(leads)) : firstPlace;
-    leads = _blsr_u64(leads);
-    std::uint16_t firstForm, secondForm;
-    std::memcpy(&firstForm, next + firstPlace, 2);
-    std::memcpy(&secondForm, next + secondPlace, 2);
-    const unsigned firstIndex = search::entryOrPastInRegistersAvx2(pairs, firstForm);
-    const unsigned secondIndex = search::entryOrPastInRegistersAvx2(pairs, secondForm);
-    letters[firstPlace] = static_cast<unsigned char>(firstTableByte + firstIndex);
-    letters[secondPlace] = static_cast<unsigned char>(firstTableByte + secondIndex);
-    return firstIndex | secondIndex;
-}
-
-// 64 bytes from from to to.
-__attribute__((target("avx2"), always_inline)) inline void copySixtyFour(const unsigned char* from, unsigned char* to)
-{
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), low);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), high);
-}
-
-// One forward block: the 64 bytes at next, with 64 bytes of room at to;
-// spare says that 128 bytes of input stand at next and 128 bytes of room
-// at to. A block of ASCII and two-byte letters alone is converted up to
-// the first letter the table lacks, moving both pointers, and may have
-// stored anywhere in the room; any other block is left as it is, with
-// neither pointer moved and nothing stored.
-__attribute__((target("avx2,bmi,popcnt"), always_inline)) inline LetterBlock convertLetterBlock(
-    const search::TableInRegisters& pairs, const unsigned char*& next, unsigned char*& to, bool spare)
-{
-    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next));
-    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next + 32));
-    const std::uint64_t high = maskOf(first, second);
-    if (high == 0) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), first);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), second);
-        next += forwardBlock;
-        to += forwardBlock;
-        return LetterBlock::whole;
+    VARURORU_LETTER_STEP static Block load(const unsigned char* from)
+    {
+        return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32))};
     }
-    // As signed bytes the continuation bytes 80..BF are -128..-65, and the
-    // leads of U+0080..U+07FF, C2..DF, are -62..-33: C0 and C1, which lead
-    // only overlong forms, are not among them.
-    const __m256i belowC0 = _mm256_set1_epi8(-64), aboveC1 = _mm256_set1_epi8(-63), belowE0 = _mm256_set1_epi8(-32);
-    const std::uint64_t continuations =
-        maskOf(_mm256_cmpgt_epi8(belowC0, first), _mm256_cmpgt_epi8(belowC0, second));
-    std::uint64_t leads = maskOf(_mm256_and_si256(_mm256_cmpgt_epi8(first, aboveC1), _mm256_cmpgt_epi8(belowE0, first)),
-                                 _mm256_and_si256(_mm256_cmpgt_epi8(second, aboveC1), _mm256_cmpgt_epi8(belowE0, second)));
-    // Each high byte a lead directly followed by its continuation byte,
-    // or a continuation byte directly behind its lead: a continuation
-    // byte the engine would take blind, after a lead of three or four
-    // bytes, or none at all, makes the block the steps' to redo. A lead
-    // in the last place waits for the next block with its continuation.
-    if ((continuations | leads) != high || continuations != leads << 1) return LetterBlock::notLetters;
-    const int waiting = static_cast<int>(leads >> 63);
-    leads &= ~std::uint64_t{0} >> waiting;
-    const std::uint64_t letterLeads = leads;
-    int converted = forwardBlock - waiting;  // the places converted, from the first
 
-    // The block with each lead replaced by its letter's byte, then packed
-    // without the continuation bytes, or copied a stretch at a time: no
-    // branch for where the spaces and marks between the letters stand.
-    alignas(32) unsigned char letters[forwardBlock];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(letters), first);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(letters + 32), second);
-    // Blocks of Latin text hold a letter or two: one turn, and no loop to
-    // mispredict. A block whose only lead waits has no letter at all. In
-    // text the code page mostly lacks, the first turn finds the block's
-    // first letter missing, and the rest is not searched.
-    unsigned indexes = 0;
-    if (leads != 0) {
-        indexes = convertTwoLetters(pairs, next, leads, letters);
-        if (indexes < 128)
-            while (leads != 0) indexes |= convertTwoLetters(pairs, next, leads, letters);
+    VARURORU_LETTER_STEP static void store(unsigned char* to, const Block& block)
+    {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), block.first);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), block.second);
     }
-    if (indexes >= 128) {
-        // A letter the table lacks: the block ends before the first, for
-        // the engine to escape or drop. Its byte is firstTableByte + 128,
-        // which wraps to 0, where every letter found is 80..FF and every
-        // lead not searched is still C2..DF.
+
+    // The masks of a block's bytes, one bit a byte in their order. As
+    // signed bytes the continuation bytes 80..BF are -128..-65, and the
+    // leads C2..DF are -62..-33.
+    VARURORU_LETTER_STEP static std::uint64_t highBytes(const Block& block) { return maskOf(block.first, block.second); }
+
+    VARURORU_LETTER_STEP static std::uint64_t continuationBytes(const Block& block)
+    {
+        const __m256i belowC0 = _mm256_set1_epi8(-64);
+        return maskOf(_mm256_cmpgt_epi8(belowC0, block.first), _mm256_cmpgt_epi8(belowC0, block.second));
+    }
+
+    VARURORU_LETTER_STEP static std::uint64_t twoByteLeads(const Block& block)
+    {
+        const __m256i aboveC1 = _mm256_set1_epi8(-63), belowE0 = _mm256_set1_epi8(-32);
+        auto leads = [&](__m256i bytes) VARURORU_LETTER_STEP {
+            return _mm256_and_si256(_mm256_cmpgt_epi8(bytes, aboveC1), _mm256_cmpgt_epi8(belowE0, bytes));
+        };
+        return maskOf(leads(block.first), leads(block.second));
+    }
+
+    VARURORU_LETTER_STEP static std::uint64_t zeroBytes(const unsigned char* bytes)
+    {
         const __m256i zero = _mm256_setzero_si256();
-        const std::uint64_t missing =
-            maskOf(_mm256_cmpeq_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(letters)), zero),
-                   _mm256_cmpeq_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(letters + 32)), zero)) &
-            letterLeads;
-        converted = static_cast<int>(_tzcnt_u64(missing));
+        const Block block = load(bytes);
+        return maskOf(_mm256_cmpeq_epi8(block.first, zero), _mm256_cmpeq_epi8(block.second, zero));
     }
-    const std::uint64_t before = converted == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << converted) - 1;
-    std::uint64_t written = letterLeads & before;
-    if (spare && _mm_popcnt_u64(written) <= 2) {
-        // A letter or two, as in most blocks of Latin text: the block
-        // copied from the input a stretch at a time, each letter's byte
-        // at its place and the stretch behind it moved back over the
-        // continuation byte. Two copies of 64 bytes cost less than four
-        // shuffles.
-        const unsigned char* from = next;
-        for (;;) {
-            copySixtyFour(from, to);
-            if (written == 0) break;
-            const unsigned place = static_cast<unsigned>(_tzcnt_u64(written));
-            written = _blsr_u64(written);
-            to += next + place - from;
-            *to++ = letters[place];
-            from = next + place + 2;
+
+    VARURORU_LETTER_STEP static void copySixtyFour(const unsigned char* from, unsigned char* to) { store(to, load(from)); }
+
+    // The 16 bytes at from, the ones kept as the low 16 bits of kept say,
+    // packed to to; returns the end of what they fill. Writes 16 bytes.
+    VARURORU_LETTER_STEP static unsigned char* packSixteen(const unsigned char* from, unsigned kept, unsigned char* to)
+    {
+        const unsigned lowKept = kept & 0xFF, highKept = kept >> 8 & 0xFF;
+        __m128i control = _mm_unpacklo_epi64(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(letters::packControls.places[lowKept])),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(letters::packControls.places[highKept])));
+        // The high eight take their bytes from the high half.
+        control = _mm_add_epi8(control, _mm_set_epi64x(0x0808080808080808, 0));
+        const __m128i packed = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), control);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), packed);
+        to += __builtin_popcount(lowKept);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_unpackhi_epi64(packed, packed));
+        return to + __builtin_popcount(highKept);
+    }
+
+    VARURORU_LETTER_STEP static Table loadTable(const search::LetterTable& table)
+    {
+        return search::loadArrangedAvx2(table.forms);
+    }
+
+    // The bytes of Count letters' forms, each in a 16-bit field of its
+    // own, 0 where the table lacks the letter: the sums of each letter's
+    // search side by side, then folded, once for all of them.
+    template <int Quarters, int Count>
+    VARURORU_LETTER_STEP static std::uint64_t letterBytes(const Table& forms, const search::LetterTable& table,
+                                                          const std::uint16_t* letterForms)
+    {
+        __m256i all = _mm256_setzero_si256();
+        for (int i = 0; i < Count; ++i) {
+            const __m256i sums = search::letterSumsInRegistersAvx2<Quarters>(forms, table, letterForms[i]);
+            all = _mm256_or_si256(all, i == 0 ? sums : _mm256_slli_epi64(sums, 16 * i));
         }
-        to += next + converted - from;
-    } else {
-        // The places beyond those converted are packed too, as kept by
-        // none, which leaves the count of shuffles fixed.
-        const std::uint64_t kept = ~continuations & before;
-        for (int sixteen = 0; sixteen < 4; ++sixteen)
-            to = packSixteen(letters + 16 * sixteen, static_cast<unsigned>(kept >> 16 * sixteen), to);
+        const __m128i half = _mm_or_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(half, _mm_unpackhi_epi64(half, half))));
     }
-    next += converted;
-    return converted == forwardBlock - waiting ? LetterBlock::whole : LetterBlock::stopped;
-}
+};
 
 struct Avx2ReverseBlock {
     __attribute__((target("avx2"))) static ReverseMasks masksOf(const unsigned char* block)
@@ -222,34 +138,21 @@ struct Avx2ReverseBlock {
 void prepareAvx2(const std::uint16_t* lookuptable, profile::BlockTables& tables)
 {
     search::arrangeForAvx2(lookuptable, tables.arranged);
-    std::uint16_t forms[128];
-    for (int i = 0; i < 128; ++i) forms[i] = search::twoByteForm(lookuptable[i]);
-    search::arrangeForAvx2(forms, tables.pairs);
+    search::prepareLetterTable(lookuptable, tables.letters);
 }
 
 __attribute__((target("avx2,bmi,popcnt"))) void forwardAvx2(const profile::BlockTables& tables,
                                                             const unsigned char*& in, const unsigned char* inEnd,
                                                             unsigned char*& out, unsigned char* outEnd)
 {
-    // The table of forms in registers for the whole call, the table of
-    // code points in memory for the odd three-byte letter.
-    const search::TableInRegisters pairs = search::loadArrangedAvx2(tables.pairs);
+    // Most code pages hold no more than 96 two-byte letters (866 holds 76,
+    // 437 holds 66); the Latin and Windows ones hold up to 106.
+    // The table of code points in memory for the odd three-byte letter.
     const Avx2Search searchOne{tables.arranged};
-    const unsigned char* next = in;
-    unsigned char* to = out;
-    for (;;) {
-        if (inEnd - next >= forwardBlock && outEnd - to >= forwardBlock) {
-            const bool spare = inEnd - next >= 2 * forwardBlock && outEnd - to >= 2 * forwardBlock;
-            const LetterBlock block = convertLetterBlock(pairs, next, to, spare);
-            if (block == LetterBlock::whole) continue;
-            if (block == LetterBlock::stopped) break;
-        }
-        if (next == inEnd) break;
-        const unsigned char* limit = inEnd - next < forwardBlock ? inEnd : next + forwardBlock;
-        if (!convertSequences(searchOne, next, limit, inEnd, to, outEnd)) break;
-    }
-    in = next;
-    out = to;
+    if (tables.letters.quarters <= 3)
+        letters::forwardInLetterBlocks<Avx2Steps, 3>(tables, searchOne, in, inEnd, out, outEnd);
+    else
+        letters::forwardInLetterBlocks<Avx2Steps, 4>(tables, searchOne, in, inEnd, out, outEnd);
 }
 
 __attribute__((target("avx2,bmi,popcnt"))) void reverseAvx2(const profile::BlockTables& tables,

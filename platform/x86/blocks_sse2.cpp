@@ -33,13 +33,7 @@ struct Sse2ReverseBlock {
 
 void prepareSse2(const std::uint16_t* lookuptable, profile::BlockTables& tables)
 {
-    std::memcpy(tables.plain, lookuptable, sizeof tables.plain);
-    for (int byte = 0; byte < 256; ++byte) {
-        unsigned char form[8] = {};
-        unsigned char* end = encodeUtf8(form, codepointOf(byte, lookuptable));
-        form[7] = static_cast<unsigned char>(end - form);
-        std::memcpy(&tables.utf8Forms[byte], form, 8);
-    }
+    prepareByteTables(lookuptable, tables);
 }
 
 void forwardSse2(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,

@@ -48,23 +48,26 @@ __attribute__((target("avx2"), always_inline)) inline TableInRegisters loadArran
     return table;
 }
 
-// The AVX2 search over an arranged table held in registers, for callers
-// that check the result later: the index, or 128 where the table lacks
-// the value. It needs BMI1, whose tzcnt gives 64 for no bit at all.
-__attribute__((target("avx2,bmi"), always_inline)) inline unsigned entryOrPastInRegistersAvx2(
-    const TableInRegisters& table, std::uint16_t value)
+// The AVX2 search of a letter table (arranged_table.h) whose first
+// Quarters quarters are held in registers, for one two-byte form: four
+// sums of eight bytes each, of which one holds the code page byte of the
+// form's entry and the others 0; all four 0 where the table lacks it.
+// Each entry's compare result keeps its byte, and the one entry a form can
+// equal leaves the one byte that is not 0: no branch, and no bit to find.
+template <int Quarters>
+__attribute__((target("avx2"), always_inline)) inline __m256i letterSumsInRegistersAvx2(const TableInRegisters& table,
+                                                                                        const LetterTable& letters,
+                                                                                        std::uint16_t form)
 {
-    const __m256i wanted = _mm256_set1_epi16(static_cast<short>(value));
-    std::uint64_t masks[4];
-    for (int quarter = 0; quarter < 4; ++quarter) {
-        __m256i first = _mm256_cmpeq_epi16(table.parts[2 * quarter], wanted);
-        __m256i second = _mm256_cmpeq_epi16(table.parts[2 * quarter + 1], wanted);
-        masks[quarter] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_packs_epi16(first, second)));
+    const __m256i wanted = _mm256_set1_epi16(static_cast<short>(form));
+    __m256i found = _mm256_setzero_si256();
+    for (int quarter = 0; quarter < Quarters; ++quarter) {
+        const __m256i equal = _mm256_packs_epi16(_mm256_cmpeq_epi16(table.parts[2 * quarter], wanted),
+                                                 _mm256_cmpeq_epi16(table.parts[2 * quarter + 1], wanted));
+        const __m256i bytes = _mm256_load_si256(reinterpret_cast<const __m256i*>(letters.bytes) + quarter);
+        found = _mm256_or_si256(found, _mm256_and_si256(equal, bytes));
     }
-    unsigned low = static_cast<unsigned>(_tzcnt_u64(masks[0] | masks[1] << 32));
-    unsigned high = static_cast<unsigned>(_tzcnt_u64(masks[2] | masks[3] << 32));
-    // Entries 64..127 count only where none of 0..63 is equal.
-    return low + (high & (0u - (low >> 6)));
+    return _mm256_sad_epu8(found, _mm256_setzero_si256());
 }
 
 }  // namespace search

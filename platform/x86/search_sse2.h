@@ -14,16 +14,9 @@
 
 #include <emmintrin.h>
 
+#include "search_result.h"
+
 namespace search {
-
-constexpr int notInTable = -1;
-
-inline int lowestSetBit(std::uint64_t first, std::uint64_t second)
-{
-    if ((first | second) == 0) return notInTable;
-    bool inFirst = first != 0;
-    return __builtin_ctzll(inFirst ? first : second) + (inFirst ? 0 : 64);
-}
 
 // Over the table as it is.
 inline int firstEntryInTableSse2(const std::uint16_t* table, std::uint16_t value)

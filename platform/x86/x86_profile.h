@@ -13,7 +13,7 @@ namespace profile {
 // The conversions hand what they can to the x86 block converters (see
 // blocks.h), both ways, and they work from these tables.
 constexpr bool convertsInBlocks = true;
-using BlockTables = x86::BlockTables;
+using BlockTables = blocks::Tables;
 
 // The table search of the byte-at-a-time steps, over the lookuptable as it
 // is: the lowest index i of 0..127 with table[i] == value, or -1.
