@@ -4,14 +4,16 @@
 // as Blob parts, so neither the input nor the result is ever held by the
 // script as a whole.
 //
-// A job is { job: 'convert', file, reverse, encid, compiled } or
-// { job: 'count', file, encid, compiled }, compiled the WebAssembly module
-// the page compiled. It posts
+// A job is { file, reverse, encid, compiled }, compiled the WebAssembly
+// module the page compiled. It posts
 //   { type: 'progress', done }            after each slice read
-//   { type: 'converted', exit, errors, result }  errors the bytes of
-//                                          standard error, result a Blob
-//   { type: 'counted', ok, escapes }      escapes [[codepoint, count]...],
-//                                          most frequent first
+//   { type: 'converted', exit, errors, result, escapes, notUtf8 }
+//                                          errors the bytes of standard
+//                                          error, result a Blob; for a
+//                                          forward conversion escapes
+//                                          [[codepoint, count]...], most
+//                                          frequent first, and notUtf8 the
+//                                          bytes that became '?'
 //   { type: 'crashed', message }          the module itself failed
 'use strict';
 
@@ -42,7 +44,8 @@ function fileReader(file, progress) {
 
 async function convertJob({ file, reverse, encid, compiled }) {
   const parts = [];
-  const { exit, errors } = await varuroruConverter.convert(varuroruConverter.loader(createVaruroru, compiled), {
+  const counts = new Map();
+  const { exit, errors, notUtf8 } = await varuroruConverter.convert(varuroruConverter.loader(createVaruroru, compiled), {
     reverse,
     encid,
     read: fileReader(file, (done) => self.postMessage({ type: 'progress', done })),
@@ -50,26 +53,16 @@ async function convertJob({ file, reverse, encid, compiled }) {
       parts.push(new Blob([view]));
       return true;
     },
+    escaped: reverse ? undefined : (codepoint) => counts.set(codepoint, (counts.get(codepoint) || 0) + 1),
   });
   const result = new Blob(parts, { type: 'application/octet-stream' });
-  self.postMessage({ type: 'converted', exit, errors, result });
-}
-
-async function countJob({ file, encid, compiled }) {
-  const counts = new Map();
-  const ok = await varuroruConverter.countEscapes(varuroruConverter.loader(createVaruroru, compiled), {
-    encid,
-    read: fileReader(file),
-    escaped: (codepoint) => counts.set(codepoint, (counts.get(codepoint) || 0) + 1),
-  });
   const escapes = [...counts].sort((a, b) => b[1] - a[1] || a[0] - b[0]);
-  self.postMessage({ type: 'counted', ok, escapes });
+  self.postMessage({ type: 'converted', exit, errors, result, escapes, notUtf8 });
 }
 
 self.onmessage = async (event) => {
   try {
-    if (event.data.job === 'convert') await convertJob(event.data);
-    else await countJob(event.data);
+    await convertJob(event.data);
   } catch (error) {
     self.postMessage({ type: 'crashed', message: String(error && error.message ? error.message : error) });
   }
