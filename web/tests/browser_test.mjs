@@ -7,10 +7,17 @@
 //   - the preview rows against the Linux program's reverse conversions,
 //     and the choice of a row;
 //   - a file large enough for the progress bar to move, a cancelled run,
-//     an empty file, a file that can't be read any more;
+//     a run locked while it goes, an empty file, a file that can't be read
+//     any more, a new file picked during a run, crashed workers, dropped
+//     folders and files;
+//   - the names of the results, the lacks list and the bytes not UTF-8;
+//   - at 1280, 375 and 320 px, light and dark: nothing wider than its box,
+//     the contrast of text, controls and the focus ring;
+//   - a browser without WebAssembly;
 //   - the same page from a static server on loopback;
 //   - no request but for the page itself, no error on its console;
-//   - a screenshot into the output folder, page.png, for people to look at.
+//   - screenshots into the output folder, page.png and
+//     page-<width>-<scheme>.png, for people to look at.
 // It fails when Chromium, node or playwright-core is missing.
 //
 //   node browser_test.mjs <varuroru.html> <varuroru-untraced> <output folder>
@@ -138,6 +145,8 @@ try {
   }
   await open(pathToFileURL(pagePath).href);
 
+  const size = statSync(pagePath).size;
+  check('the page is one file under 160 KB', size < 160 * 1024, () => `${size} bytes`);
   const policy = await page.getAttribute('meta[http-equiv="Content-Security-Policy"]', 'content');
   check('the page forbids network requests', /default-src 'none'/.test(policy) && /connect-src 'none'/.test(policy),
         () => policy);
