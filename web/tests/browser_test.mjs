@@ -537,7 +537,8 @@ try {
       };
     }, script);
     await page.click('#convert');
-    await page.waitForSelector('#cancel:disabled');
+    // A run that never ends fails the check below, not the section.
+    await page.waitForSelector('#cancel:disabled', { timeout: 10000 }).catch(() => {});
     const shown = await page.evaluate(() => ({
       error: document.getElementById('error').textContent,
       message: document.getElementById('message').textContent,
