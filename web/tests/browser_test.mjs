@@ -683,7 +683,10 @@ try {
       check(`${label}: a touched cell tells its code point`, /^byte 8A: U\+[0-9A-F]{4}$/.test(detail), () => detail);
     }
     await view.evaluate(() => document.activeElement.blur());
-    await view.screenshot({ path: join(outDir, `page-${width}-${scheme}.png`), fullPage: true });
+    // The whole page in the viewport: a full-page capture would drop the
+    // phone's touch emulation, and show what a phone does not.
+    await view.setViewportSize({ width, height: await view.evaluate(() => document.documentElement.scrollHeight) });
+    await view.screenshot({ path: join(outDir, `page-${width}-${scheme}.png`) });
     await context.close();
   }
   });
