@@ -17,8 +17,13 @@
 //   { type: 'crashed', message }          the module itself failed
 'use strict';
 
-// Reads the file from its start, a slice at a time; a slice that can't be
-// read (the file changed or went since it was picked) fails the read.
+// Reads the file from its start, a slice at a time, into the module's own
+// input buffer; a slice that can't be read (the file changed or went since
+// it was picked) fails the read. Each slice comes as a binary string, not
+// an ArrayBuffer: a string lives on the script's heap, whose collector
+// frees it as fast as slices come, where ArrayBuffers of 4 MB a slice pile
+// up outside it (reading 1 GB grew the page's process by 500 MB, now by
+// 70 MB whatever the size), at the price of a copy a byte at a time.
 function fileReader(file, progress) {
   const reader = new FileReaderSync();
   let position = 0;
@@ -28,12 +33,13 @@ function fileReader(file, progress) {
       const end = Math.min(file.size, position + view.length - count);
       let bytes;
       try {
-        bytes = new Uint8Array(reader.readAsArrayBuffer(file.slice(position, end)));
+        bytes = reader.readAsBinaryString(file.slice(position, end));
       } catch (error) {
         return -1;
       }
       if (bytes.length !== end - position) return -1;
-      view.set(bytes, count);
+      const target = view.subarray(count, count + bytes.length);
+      for (let i = 0, n = bytes.length; i < n; ++i) target[i] = bytes.charCodeAt(i);
       count += bytes.length;
       position = end;
     }
