@@ -109,13 +109,18 @@ int escapeTest(ByteSource& input, int* escbuff, int esclen, ByteSink& output)
 
 }  // namespace
 
+const ForwardWatch* forwardWatch = nullptr;
+
 long readUnicodeToken(ByteSource& input)
 {
     int lead = readByte(input);
     if (lead == endOfInput) return endOfInput;
     long value;
     int continuationBytes = leadByte(lead, value);
-    if (continuationBytes < 0) return '?';
+    if (continuationBytes < 0) {
+        if (forwardWatch != nullptr) forwardWatch->notUtf8();
+        return '?';
+    }
     // Taken blind: the top bits are not checked, and endOfInput (-1) gives
     // six one bits.
     for (; continuationBytes > 0; --continuationBytes) value = (value << 6) | (readByte(input) & 0x3F);
@@ -174,7 +179,10 @@ void convertToCodepageWith(const profile::BlockTables& tables, ByteSource& input
         if (unicodeToken == endOfInput) break;
         int mapped = unicodeToCodepage(unicodeToken, lookuptable);
         escaped = mapped == writeEscape;
-        if (escaped) writeEscapeForm(output, unicodeToken);
+        if (escaped) {
+            writeEscapeForm(output, unicodeToken);
+            if (forwardWatch != nullptr) forwardWatch->escaped(unicodeToken);
+        }
         if (mapped < 0) continue;
         writeByte(output, static_cast<unsigned char>(mapped));
     }

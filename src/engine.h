@@ -12,6 +12,17 @@
 constexpr int writeNothing = -1;  // a byte order mark: dropped
 constexpr int writeEscape = -2;   // the code page lacks the character: write its escape
 
+// What the forward loop tells a front end that shows it (the page) while it
+// converts: each character it writes as an escape, in the order of the
+// text, and each byte that can't start a sequence and becomes '?'. The
+// programs watch nothing and leave it null; both calls sit on paths that
+// are already the slow ones.
+struct ForwardWatch {
+    void (*escaped)(long unicodeToken);
+    void (*notUtf8)();
+};
+extern const ForwardWatch* forwardWatch;
+
 // Reads one UTF-8 sequence and returns its value, 0..0x1FFFFF, or
 // endOfInput when the input ends before its first byte. Malformed input is
 // decoded by fixed rules and never refused:

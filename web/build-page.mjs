@@ -22,7 +22,9 @@ const parts = {
   BINARY: readFileSync(wasmPath).toString('base64'),
   CONVERTER: read(join(sourceDir, 'converter.js')),
   WORKER: read(join(sourceDir, 'worker.js')),
-  PAGE: read(join(sourceDir, 'page.js')),
+  // The page's own script: the shared state, a file per panel, and the
+  // start that joins them, in this order.
+  PAGE: ['shared.js', 'map.js', 'preview.js', 'convert.js', 'page.js'].map((name) => read(join(sourceDir, name))).join('\n'),
 };
 // An inlined text must not end its element early, nor put the HTML parser
 // into a script's escaped state.

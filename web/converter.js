@@ -60,19 +60,27 @@
   }
 
   // Runs "varuroru [-r] encid input": standard output goes to write, and
-  // the result is the exit code with what went to standard error.
-  async function convert(createModule, { reverse, encid, read, write }) {
+  // the result is the exit code with what went to standard error. Given
+  // escaped(codepoint), a forward conversion tells it of each character it
+  // writes as an escape, in the order of the text, and the result holds
+  // notUtf8, the count of bytes that could not start a UTF-8 sequence and
+  // became '?'.
+  async function convert(createModule, { reverse, encid, read, write, escaped }) {
     const errors = [];
     const module = await instantiate(createModule, {
       read,
+      escaped,
       writeOutput: (stream, view) => {
         if (stream === 1) return write(view);
         errors.push(view.slice());
         return true;
       },
     });
-    const exit = module.ccall('varuroru_convert', 'number', ['number', 'string'], [reverse ? 1 : 0, encid]);
-    return { exit, errors: concat(errors) };
+    const watch = escaped !== undefined ? 1 : 0;
+    const exit = module.ccall('varuroru_convert', 'number', ['number', 'string', 'number'], [reverse ? 1 : 0, encid, watch]);
+    const result = { exit, errors: concat(errors) };
+    if (watch) result.notUtf8 = module._varuroru_not_utf8();
+    return result;
   }
 
   // convert over bytes in memory, with standard output collected.
@@ -88,14 +96,6 @@
       },
     });
     return { exit: result.exit, out: concat(chunks), errors: result.errors };
-  }
-
-  // The characters a forward conversion into encid writes as escapes, in
-  // the order of the text, through escaped(codepoint). Resolves to false
-  // when the input could not be read through.
-  async function countEscapes(createModule, { encid, read, escaped }) {
-    const module = await instantiate(createModule, { read, escaped, writeOutput: () => false });
-    return module.ccall('varuroru_count_escapes', 'number', ['string'], [encid]) === 0;
   }
 
   // The code pages, in the order of the list text: [{ encid, description }].
@@ -118,7 +118,7 @@
     return new Uint16Array(module.HEAPU8.buffer, at, 128).slice();
   }
 
-  const api = { loader, convert, convertBytes, countEscapes, registry, table, readerOver, concat };
+  const api = { loader, convert, convertBytes, registry, table, readerOver, concat };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.varuroruConverter = api;
 })(typeof self !== 'undefined' ? self : this);

@@ -1,6 +1,8 @@
 // The module's entry points, which the page and the tests call: the
 // conversion as the command line runs it, the tables the map shows, the
-// registry the page lists, and the escapes of a forward conversion.
+// registry the page lists. A forward conversion can be watched: the script
+// is told of each escape as the conversion writes it, and learns how many
+// bytes were not UTF-8.
 //
 // A conversion is run() itself, once per instance of the module, like the
 // other programs once per process; the script makes a new instance for
@@ -9,18 +11,31 @@
 #include <cstdint>
 #include <cstring>
 
-#include "bytestream.h"
 #include "codepages.h"
 #include "engine.h"
 #include "page_calls.h"
-#include "profile.h"
-#include "streams.h"
 #include "varuroru.h"
 
 namespace {
 
 std::uint16_t shownTable[tableSize];
-unsigned char countBuffer[profile::inputBufferSize];
+
+// The bytes of the watched conversion that could not start a UTF-8
+// sequence, each written as '?'. A double counts every byte of any file a
+// browser can pick, and the script reads it as a number.
+double notUtf8Count = 0;
+
+void tellEscape(long unicodeToken)
+{
+    varuroru_escaped(unicodeToken);
+}
+
+void countNotUtf8()
+{
+    ++notUtf8Count;
+}
+
+constexpr ForwardWatch pageWatch = {tellEscape, countNotUtf8};
 
 // The name run() opens the input by; the script's input has no other.
 char inputName[] = "input";
@@ -33,9 +48,13 @@ extern "C" {
 
 // Converts the script's input with the command line "varuroru [-r] encid
 // input": writes what the programs write to standard output and error,
-// and returns the exit code.
-int varuroru_convert(int reverse, char* encid)
+// and returns the exit code. With watch set, a forward conversion tells
+// the script of each escape (varuroru_escaped) and counts the bytes that
+// were not UTF-8 (varuroru_not_utf8).
+int varuroru_convert(int reverse, char* encid, int watch)
 {
+    notUtf8Count = 0;
+    forwardWatch = watch != 0 ? &pageWatch : nullptr;
     char* words[5] = {programName};
     int count = 1;
     if (reverse != 0) words[count++] = reverseOption;
@@ -70,22 +89,10 @@ const char* varuroru_description(int index)
     return registry[index].description;
 }
 
-// Reads the script's input as the forward conversion into encid does and
-// tells the script of every character it writes as an escape
-// (varuroru_escaped), in the order of the text. Returns 0, or -1 for a
-// word the registry lacks, an input that can't be opened or a failed read.
-int varuroru_count_escapes(const char* encid)
+// The bytes of the last watched conversion that were not UTF-8 and became
+// '?'.
+double varuroru_not_utf8()
 {
-    std::uint16_t lookuptable[tableSize];
-    std::memcpy(lookuptable, defaultTable, sizeof lookuptable);
-    if (loadlookuptable(encid, lookuptable) != tableLoaded) return -1;
-    io::Stream* stream = io::openInput(inputName);
-    if (stream == nullptr) return -1;
-    ByteSource input = sourceOverStream(stream, countBuffer, sizeof countBuffer);
-    for (long unicodeToken; (unicodeToken = readUnicodeToken(input)) != endOfInput;)
-        if (unicodeToCodepage(unicodeToken, lookuptable) == writeEscape) varuroru_escaped(unicodeToken);
-    bool failed = input.failed;
-    closeSource(input);
-    return failed ? -1 : 0;
+    return notUtf8Count;
 }
 }

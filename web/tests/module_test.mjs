@@ -32,6 +32,7 @@ rmSync(scratch, { recursive: true, force: true });
 mkdirSync(scratch, { recursive: true });
 
 
+const encoder = new TextEncoder();
 const fromHex = (text) => Uint8Array.from(text.match(/../g) || [], (pair) => parseInt(pair, 16));
 const toHex = (bytes) => Buffer.from(bytes).toString('hex');
 function firstDifference(a, b) {
@@ -48,14 +49,23 @@ function linux(args, input) {
   return new Uint8Array(execFileSync(linuxProgram, [...args, path], { maxBuffer: 1 << 30 }));
 }
 
-async function escapesOf(encid, bytes) {
+// A watched forward conversion: its output, the escapes it told of, in
+// order, and the bytes it counted as not UTF-8.
+async function watched(encid, bytes) {
   const escapes = [];
-  const ok = await converter.countEscapes(createModule, {
+  const chunks = [];
+  const result = await converter.convert(createModule, {
+    reverse: false,
     encid,
     read: converter.readerOver(bytes),
+    write: (view) => chunks.push(view.slice()) > 0,
     escaped: (codepoint) => escapes.push(codepoint),
   });
-  return ok ? escapes : null;
+  return { ...result, out: converter.concat(chunks), escapes };
+}
+async function escapesOf(encid, bytes) {
+  const result = await watched(encid, bytes);
+  return result.exit === 0 ? result.escapes : null;
 }
 
 // The escapes, in order, are the forward output's: each is found at the
@@ -85,10 +95,36 @@ for (const row of rows) {
         () => `exit ${result.exit} (expected ${row.exit}), standard output ${firstDifference(result.out, expected)}, ` +
               `standard error ${toHex(result.errors)} (expected ${row.err})`);
   if (!row.reverse && row.exit === 0 && !input.includes(0x5c)) {
-    const escapes = await escapesOf(row.encid, input);
-    check(`${row.name}: the escapes counted`, escapes !== null && escapesMatch(escapes, expected),
-          () => `counted ${JSON.stringify(escapes)} for output ${toHex(expected)}`);
+    const seen = await watched(row.encid, input);
+    check(`${row.name}: the escapes counted`, seen.exit === 0 && escapesMatch(seen.escapes, expected),
+          () => `counted ${JSON.stringify(seen.escapes)} for output ${toHex(expected)}`);
+    check(`${row.name}: watched, the same bytes`, sameBytes(seen.out, expected));
+    const marks = expected.filter((byte) => byte === 0x3f).length;
+    check(`${row.name}: no more bytes counted as not UTF-8 than '?' written`, seen.notUtf8 <= marks,
+          () => `${seen.notUtf8} counted, ${marks} written`);
   }
+}
+
+// The bytes that can't start a UTF-8 sequence, each of which becomes '?',
+// and nothing else: not cut or blind sequences, nor values above U+10FFFF.
+for (const [name, bytes, count] of [
+  ['3000 bytes FF', new Uint8Array(3000).fill(0xff), 3000],
+  ['stray continuation bytes and a lead C3 taking A blind', Uint8Array.of(0x80, 0xbf, 0xc3, 0x41), 2],
+  ['a continuation byte after a whole sequence', Uint8Array.of(0xc3, 0xa9, 0x80), 1],
+  ['leads F8 to FF among ASCII', Uint8Array.of(0x61, 0xf8, 0x62, 0xfb, 0xfc, 0xfe, 0x63), 4],
+  ['values above U+10FFFF', Uint8Array.of(0xf4, 0x90, 0x80, 0x80, 0xf7, 0xbf, 0xbf, 0xbf), 0],
+  ['a cut sequence', Uint8Array.of(0x61, 0xe2, 0x82), 0],
+  ['text with its own ?', encoder.encode('What? Où? €?'), 0],
+]) {
+  const seen = await watched('852', bytes);
+  check(`not UTF-8: ${name}`, seen.exit === 0 && seen.notUtf8 === count && sameBytes(seen.out, linux(['852'], bytes)),
+        () => `exit ${seen.exit}, ${seen.notUtf8} counted, expected ${count}`);
+}
+// A conversion after a watched one watches nothing unless asked.
+{
+  await watched('852', Uint8Array.of(0xff, 0xff));
+  const plain = await converter.convertBytes(createModule, false, '852', Uint8Array.of(0xff));
+  check('an unwatched conversion counts nothing', plain.exit === 0 && plain.notUtf8 === undefined);
 }
 
 // ---- Large texts against the Linux program ----
@@ -106,7 +142,7 @@ function randomSource(seed) {
   };
 }
 
-const encoder = new TextEncoder();
+
 
 // UTF-8 text for a code page: runs of ASCII words, runs of the page's own
 // letters (which the block converters take), characters it lacks, and now
@@ -239,8 +275,9 @@ for (const reverse of [false, true]) {
         () => `exit ${result.exit}, errors ${JSON.stringify(Buffer.from(result.errors).toString())}, ${firstDifference(out, expected)}`);
 }
 {
-  const counted = await converter.countEscapes(createModule, { encid: '852', read: () => -1, escaped: () => {} });
-  check('a failed read fails the count of escapes', counted === false);
+  const seen = await converter.convert(createModule, { reverse: false, encid: '852', read: () => -1, write: () => true,
+                                                        escaped: () => {} });
+  check('a failed read fails a watched conversion', seen.exit === 2);
 }
 
 // An input that can't be opened, and output that can't be written.
@@ -250,7 +287,7 @@ for (const reverse of [false, true]) {
     openInput: () => false,
     writeOutput: (stream, view) => out.push([stream, Buffer.from(view).toString()]) > 0,
   });
-  const exit = module.ccall('varuroru_convert', 'number', ['number', 'string'], [0, '852']);
+  const exit = module.ccall('varuroru_convert', 'number', ['number', 'string', 'number'], [0, '852', 0]);
   check('an input that can not be opened', exit === 2 && JSON.stringify(out) === JSON.stringify([[1, 'ERROR: Failed to open input file.\n']]),
         () => `exit ${exit}, wrote ${JSON.stringify(out)}`);
 }
@@ -261,7 +298,7 @@ for (const reverse of [false, true]) {
     readInput: converter.readerOver(encoder.encode('some text\n')),
     writeOutput: (stream, view) => stream === 2 && errors.push(Buffer.from(view).toString()) > 0,
   });
-  const exit = module.ccall('varuroru_convert', 'number', ['number', 'string'], [reverse ? 1 : 0, '437']);
+  const exit = module.ccall('varuroru_convert', 'number', ['number', 'string', 'number'], [reverse ? 1 : 0, '437', 0]);
   check(`output that can not be written (${reverse ? 'reverse' : 'forward'})`,
         exit === 4 && errors.join('') === 'ERROR: Failed to write output.\n', () => `exit ${exit}, errors ${errors}`);
 }
