@@ -140,6 +140,10 @@ int unicodeToCodepage(long unicodeToken, const std::uint16_t* lookuptable)
     return writeEscape;
 }
 
+namespace {
+
+// Writes the escape of a character the code page lacks: "\u%04X" of the
+// value as the platform's unsigned int.
 void writeEscapeForm(ByteSink& output, long unicodeToken)
 {
     // Into the buffer at once: in text the code page mostly lacks, nearly
@@ -154,6 +158,8 @@ void writeEscapeForm(ByteSink& output, long unicodeToken)
     while (digits > 0) *out++ = static_cast<unsigned char>("0123456789ABCDEF"[value >> 4 * --digits & 0xF]);
     output.length = static_cast<std::size_t>(out - output.buffer);
 }
+
+}  // namespace
 
 void convertToCodepage(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output)
 {
@@ -218,13 +224,10 @@ long escapeCodepoint(const int* escbuff, int esclen)
     return codepoint;
 }
 
-void convertToUnicode(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output)
-{
-    profile::BlockTables tables;
-    if constexpr (profile::convertsInBlocks) blocks::prepare(lookuptable, tables);
-    convertToUnicodeWith(tables, input, lookuptable, output);
-}
+namespace {
 
+// The reverse conversion over tables already prepared for lookuptable
+// (blocks::prepare), whose block converter it calls.
 void convertToUnicodeWith(const profile::BlockTables& tables, ByteSource& input, const std::uint16_t* lookuptable,
                           ByteSink& output)
 {
@@ -254,3 +257,13 @@ void convertToUnicodeWith(const profile::BlockTables& tables, ByteSource& input,
     }
     closeSource(input);
 }
+
+}  // namespace
+
+void convertToUnicode(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output)
+{
+    profile::BlockTables tables;
+    if constexpr (profile::convertsInBlocks) blocks::prepare(lookuptable, tables);
+    convertToUnicodeWith(tables, input, lookuptable, output);
+}
+

@@ -39,10 +39,6 @@ long readUnicodeToken(ByteSource& input);
 // writeNothing, any other missing value writeEscape.
 int unicodeToCodepage(long unicodeToken, const std::uint16_t* lookuptable);
 
-// Writes the escape of a character the code page lacks: "\u%04X" of the
-// value as the platform's unsigned int.
-void writeEscapeForm(ByteSink& output, long unicodeToken);
-
 // The forward conversion: the whole input, or up to the first failed write
 // to output, then its stream is closed.
 void convertToCodepage(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output);
@@ -78,10 +74,5 @@ long escapeCodepoint(const int* escbuff, int esclen);
 // input, or up to the first failed write to output, then its stream is
 // closed.
 void convertToUnicode(ByteSource& input, const std::uint16_t* lookuptable, ByteSink& output);
-
-// The same over tables already prepared for lookuptable
-// (blocks::prepare), whose block converter it calls.
-void convertToUnicodeWith(const profile::BlockTables& tables, ByteSource& input, const std::uint16_t* lookuptable,
-                          ByteSink& output);
 
 #endif

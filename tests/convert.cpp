@@ -17,14 +17,14 @@ Table loadTable(const std::string& encid)
 
 namespace {
 
-std::string convert(bool toUnicode, const std::string& input, const std::string& encid)
+std::string convert(bool reverseConversion, const std::string& input, const std::string& encid)
 {
     Table table = loadTable(encid);
     // Room for the largest growth: a trace line or an escape for every byte.
     std::vector<unsigned char> buffer(300 * input.size() + 1024);
     ByteSource source = sourceOverBytes(reinterpret_cast<const unsigned char*>(input.data()), input.size());
     ByteSink sink = sinkOverBytes(buffer.data(), buffer.size());
-    if (toUnicode)
+    if (reverseConversion)
         convertToUnicode(source, table.data(), sink);
     else
         convertToCodepage(source, table.data(), sink);

@@ -201,8 +201,8 @@ int fileOf(const std::string& bytes)
 
 TEST(Conversion, AReadErrorEndsTheInputAndIsRecorded)
 {
-    for (bool toUnicode : {false, true}) {
-        std::string bytes = toUnicode ? "caf\x82 au lait" : "caf\xC3\xA9 au lait, twelve bytes and more";
+    for (bool reverse : {false, true}) {
+        std::string bytes = reverse ? "caf\x82 au lait" : "caf\xC3\xA9 au lait, twelve bytes and more";
         int sockets[2];
         io::Stream* stream = readThenFail(bytes, sockets);
         ASSERT_NE(stream, nullptr);
@@ -211,13 +211,13 @@ TEST(Conversion, AReadErrorEndsTheInputAndIsRecorded)
         unsigned char outBuffer[256];
         ByteSink sink = sinkOverBytes(outBuffer, sizeof outBuffer);
         Table table = loadTable("437");
-        if (toUnicode)
+        if (reverse)
             convertToUnicode(source, table.data(), sink);
         else
             convertToCodepage(source, table.data(), sink);
         EXPECT_TRUE(source.failed);
         std::string written(reinterpret_cast<char*>(outBuffer), sink.length);
-        EXPECT_EQ(written, toUnicode ? "caf\xC3\xA9 au lait" : "caf\x82 au lait, twelve bytes and more");
+        EXPECT_EQ(written, reverse ? "caf\xC3\xA9 au lait" : "caf\x82 au lait, twelve bytes and more");
         EXPECT_EQ(fcntl(sockets[1], F_GETFD), -1) << "the conversion closes its input";
     }
 }
@@ -244,7 +244,7 @@ namespace {
 // each sequence, escape, trace line and backslash test meets the end of a
 // buffer somewhere, and the output must still be that of one pass over
 // memory.
-std::string throughStreams(bool toUnicode, const std::string& text, const Table& table, std::size_t inSize,
+std::string throughStreams(bool reverse, const std::string& text, const Table& table, std::size_t inSize,
                            std::size_t outSize)
 {
     int outFile = fileOf("");
@@ -255,7 +255,7 @@ std::string throughStreams(bool toUnicode, const std::string& text, const Table&
     std::vector<unsigned char> inBuffer(inSize), outBuffer(outSize);
     ByteSource source = sourceOverStream(in, inBuffer.data(), inBuffer.size());
     ByteSink sink = sinkOverStream(out, outBuffer.data(), outBuffer.size());
-    if (toUnicode)
+    if (reverse)
         convertToUnicode(source, table.data(), sink);
     else
         convertToCodepage(source, table.data(), sink);
