@@ -38,8 +38,7 @@ cd "$scratch" || exit 1
 touch -- letter.txt 'notes one.txt' -odd.txt
 mkdir sub
 
-cases=0
-failures=0
+. "$(dirname "$0")/../tally.sh"
 # check EXPECTED WORD...: as in completion.sh.
 check()
 {
@@ -54,11 +53,9 @@ check()
     local got want
     got=$(printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | LC_ALL=C sort | paste -sd'|')
     want=$(tr '|' '\n' <<<"$expected" | sed '/^$/d' | LC_ALL=C sort | paste -sd'|')
-    cases=$((cases + 1))
     if [[ $got != "$want" ]]; then
-        failures=$((failures + 1))
-        printf 'FAIL: [%s]<TAB>\n  expected: %s\n  got:      %s\n' "$*" "$want" "$got"
-    fi
+        fail "$(printf '[%s]<TAB>\n  expected: %s\n  got:      %s' "$*" "$want" "$got")"
+    else pass; fi
 }
 
 files='-odd.txt|letter.txt|notes one.txt|sub'
@@ -71,5 +68,4 @@ check "$files" varuroru-guess -a ''
 check '-odd.txt' varuroru-guess -a -
 check 'letter.txt' varuroru-guess notes\ one.txt l
 
-echo "$((cases - failures)) of $cases completion cases passed"
-((failures == 0))
+finish "guess completion"
