@@ -35,3 +35,25 @@ crlf_only()
         ! LC_ALL=C grep -q "$(printf '[^\r]$')" "$1" &&
         ! LC_ALL=C grep -qx '' "$1"
 }
+
+# read_manpage MANPAGE: the page as a reader sees it, without the
+# overstrikes of bold and underline, in $scratch/page; flattened, every run
+# of blanks and line ends made one blank so that line breaks don't matter,
+# in $scratch/flat, which contains TEXT checks.
+flatten()
+{
+    tr -s ' \t\n' '   '
+}
+read_manpage()
+{
+    mandoc -Tascii -Owidth=1000 "$1" > "$scratch/formatted" || {
+        echo "FAIL: mandoc could not format $1"
+        exit 1
+    }
+    sed 's/.\x08//g' "$scratch/formatted" > "$scratch/page"
+    flatten < "$scratch/page" > "$scratch/flat"
+}
+contains()
+{
+    if grep -qF -- "$1" "$scratch/flat"; then pass; else fail "the manual page lacks: $1"; fi
+}

@@ -10,17 +10,7 @@ manpage=$1 program=$2 release=$3 date=$4
 . "$(dirname "$0")/../tally.sh"
 . "$(dirname "$0")/checks.sh"
 
-mandoc -Tascii -Owidth=1000 "$manpage" > "$scratch/formatted" || {
-    echo "FAIL: mandoc could not format $manpage"
-    exit 1
-}
-sed 's/.\x08//g' "$scratch/formatted" > "$scratch/page"
-tr -s ' \t\n' '   ' < "$scratch/page" > "$scratch/flat"
-
-contains()
-{
-    if grep -qF -- "$1" "$scratch/flat"; then pass; else fail "the manual page lacks: $1"; fi
-}
+read_manpage "$manpage"
 
 # Every message held in the program.
 grep -ao '\(ERROR\|WARNING\): [A-Za-z ]*\.' "$program" | sort -u > "$scratch/messages"

@@ -10,25 +10,7 @@ manpage=$1 program=$2 release=$3 date=$4 changelog=$5
 . "$(dirname "$0")/../tally.sh"
 . "$(dirname "$0")/checks.sh"
 
-# The page as a reader sees it, without the overstrikes of bold and
-# underline; flattened, every run of blanks and line ends made one blank,
-# so that line breaks don't matter.
-mandoc -Tascii -Owidth=1000 "$manpage" > "$scratch/formatted" || {
-    echo "FAIL: mandoc could not format $manpage"
-    exit 1
-}
-sed 's/.\x08//g' "$scratch/formatted" > "$scratch/page"
-flatten()
-{
-    tr -s ' \t\n' '   '
-}
-flatten < "$scratch/page" > "$scratch/flat"
-
-contains()
-{
-    cases=$((cases + 1))
-    grep -qF -- "$1" "$scratch/flat" || fail "the manual page lacks: $1"
-}
+read_manpage "$manpage"
 
 # Rows 3 to 14 of the list text: an encid and its description.
 timeout 60 "$program" -l | sed -n '3,14p' > "$scratch/list"
