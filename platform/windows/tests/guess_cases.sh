@@ -84,6 +84,14 @@ expect 0 "$case"
 check "$case: output" cmp -s out.txt expected.txt
 check "$case: no message" test ! -s err.txt
 
+fresh "the help redirected by cmd: the Linux guesser's bytes"
+timeout 60 "$wine" cmd /c '..\varuroru-guess.exe > out.txt 2> err.txt' </dev/null >"$work/wine.out" 2>&1
+status=$?
+expect 0 "$case"
+"$linux_guess" > expected.txt
+check "$case: output" cmp -s out.txt expected.txt
+check "$case: no message" test ! -s err.txt
+
 # script gives Wine a terminal, which Wine makes the program's console; the
 # console draws on it in UTF-8, with escape sequences and CR before LF.
 fresh "a name beyond ASCII on the console shows as characters"
