@@ -92,21 +92,21 @@ row "a file named -" 2 '' '-: ERROR: Failed to open input file.\n' -
 if [ "${#launcher[@]}" -gt 0 ] && [ "$(id -u)" -eq 0 ]; then
     echo "skipped through ${launcher[0]} as root: a file that can't be read"
 else
-cases=$((cases + 1))
-if [ "$(id -u)" -eq 0 ]; then
-    # A copy of the program where that user may run it: the build tree
-    # may lie where others can't reach.
-    chmod o+x "$work"
-    cp "$guess" "$work/guess-copy" && chmod 755 "$work/guess-copy"
-    setpriv --reuid=nobody --regid=nogroup --clear-groups "$work/guess-copy" "$work/locked.txt" > out 2> err
-else
-    timeout 20 "${launcher[@]}" "$guess" "$work/locked.txt" > out 2> err
-fi
-got=$?
-if [ "$got" -ne 2 ] || [ -s out ] || [ "$(cat err)" != "$work/locked.txt: ERROR: Failed to open input file." ]; then
-    failures=$((failures + 1))
-    echo "FAIL: unreadable file: exit $got, $(cat out) / $(cat err)"
-fi
+    cases=$((cases + 1))
+    if [ "$(id -u)" -eq 0 ]; then
+        # A copy of the program where that user may run it: the build tree
+        # may lie where others can't reach.
+        chmod o+x "$work"
+        cp "$guess" "$work/guess-copy" && chmod 755 "$work/guess-copy"
+        timeout 20 setpriv --reuid=nobody --regid=nogroup --clear-groups "$work/guess-copy" "$work/locked.txt" > out 2> err
+    else
+        timeout 20 "${launcher[@]}" "$guess" "$work/locked.txt" > out 2> err
+    fi
+    got=$?
+    if [ "$got" -ne 2 ] || [ -s out ] || [ "$(cat err)" != "$work/locked.txt: ERROR: Failed to open input file." ]; then
+        failures=$((failures + 1))
+        echo "FAIL: unreadable file: exit $got, $(cat out) / $(cat err)"
+    fi
 fi
 
 cases=$((cases + 1))
