@@ -1,34 +1,11 @@
 // The Windows program's entry. Windows hands the command line over in
-// UTF-16; the core takes UTF-8 words, made here once (arguments.h).
-#include <cstring>
-
-#include "arguments.h"
-#include "standard_streams.h"
-#include "streams.h"
+// UTF-16; the core takes UTF-8 words, made once (entry.h).
+#include "entry.h"
 #include "varuroru.h"
-
-namespace {
-
-// The command line can't be read at all: the run ends before run() looks
-// at it, as the DOS program's start-up does when it can't run (exit 5).
-constexpr int exitCommandLineRefused = 5;
-
-char* words[windows::maxWords + 1];
-
-}  // namespace
 
 int wmain(int argc, wchar_t* argv[])
 {
-    // Before any file is opened, so that no file of the run can stand in
-    // for a standard handle the process does not hold.
-    windows::takeStandardHandles();
-
-    // A word with an unpaired surrogate has no UTF-8 form: a name made of
-    // it with the surrogate replaced or dropped could be another file's.
-    if (argc > windows::maxWords || !windows::wordsInUtf8(argc, argv, words)) {
-        static constexpr char message[] = "ERROR: An argument is not valid UTF-16.\n";
-        io::write(io::standardError(), reinterpret_cast<const unsigned char*>(message), std::strlen(message));
-        return exitCommandLineRefused;
-    }
+    char** words = windows::startRun(argc, argv);
+    if (words == nullptr) return windows::exitCommandLineRefused;
     return run(argc, words);
 }

@@ -1,4 +1,5 @@
-# Prints the size of the Windows program.
+# Prints the size of a Windows program.
 # cmake -DFILE=path/varuroru.exe -P print-size.cmake
 file(SIZE "${FILE}" size)
-message("varuroru.exe: ${size} bytes")
+get_filename_component(name "${FILE}" NAME)
+message("${name}: ${size} bytes")

@@ -3,9 +3,15 @@
 # standard output and error it must write and its exit code; then the
 # round trip through varuroru that the one word is for.
 #
-#   guess.sh VARURORU_GUESS VARURORU
+#   guess.sh VARURORU_GUESS VARURORU [LAUNCHER...]
+#
+# VARURORU_GUESS runs through LAUNCHER when one is given: wine, for
+# varuroru-guess.exe, which writes the same bytes. VARURORU is the build
+# machine's own program, which writes the fixtures.
 set -u
 guess=$1 varuroru=$2
+shift 2
+launcher=("$@")
 work=$(mktemp -d)
 trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -22,10 +28,14 @@ printf 'Dear Sir,\r\nthe parcel came today.\r\n' > ascii.txt
 : > empty.txt
 printf '\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x3e\x00\x01\x00\x00\x00\x40\x10\x00\x00' > program.bin
 mkdir folder
+# Names beyond ASCII: on Windows they go through UTF-16 both for the open
+# and for the question whether a directory stands there.
+cp czech.852 'žluťoučký kůň.852'
+mkdir 'složka'
 printf 'secret\n' > locked.txt
 chmod 000 locked.txt
 
-help_first_line=$("$guess" | head -n 1)
+help_first_line=$("${launcher[@]}" "$guess" | head -n 1)
 all_pages='437 775 808 850 852 857 858 866 1250 1252 kam maz'
 
 cases=0
@@ -36,7 +46,7 @@ row()
     local name=$1 code=$2 out=$3 err=$4
     shift 4
     cases=$((cases + 1))
-    timeout 20 "$guess" "$@" > out 2> err
+    timeout 20 "${launcher[@]}" "$guess" "$@" > out 2> err
     local got=$?
     printf -- "$out" > want.out
     printf -- "$err" > want.err
@@ -64,6 +74,8 @@ row "binary" 0 '437\n' 'program.bin: WARNING: Low confidence in the guess.\n' pr
 row "binary ranked" 0 "437 (low confidence)\n100.0%%  $all_pages\n" '' -a program.bin
 row "no such file" 2 '' 'nothing.txt: ERROR: Failed to open input file.\n' nothing.txt
 row "directory" 2 '' 'folder: ERROR: Input file is a directory.\n' folder
+row "name beyond ASCII" 0 '852\n' '' 'žluťoučký kůň.852'
+row "directory named beyond ASCII" 2 '' 'složka: ERROR: Input file is a directory.\n' 'složka'
 row "read error" 2 '' '/proc/self/mem: ERROR: Failed to read input file.\n' /proc/self/mem
 # The files that can be read are guessed all the same.
 row "one of several missing" 2 'czech.852: 852\nascii.txt: 437\n' 'nothing.txt: ERROR: Failed to open input file.\n' \
@@ -74,24 +86,31 @@ row "-- ends the options" 0 '852\n' '' -- czech.852
 row "a file named -" 2 '' '-: ERROR: Failed to open input file.\n' -
 
 # A file that can't be read: for root, whom no mode stops, as another user.
-cases=$((cases + 1))
-if [ "$(id -u)" -eq 0 ]; then
-    # A copy of the program where that user may run it: the build tree
-    # may lie where others can't reach.
-    chmod o+x "$work"
-    cp "$guess" "$work/guess-copy" && chmod 755 "$work/guess-copy"
-    setpriv --reuid=nobody --regid=nogroup --clear-groups "$work/guess-copy" "$work/locked.txt" > out 2> err
+# Not through a launcher as root: Wine runs for no user but the owner of
+# its prefix, and for root the mode stops nothing. The files that can't be
+# opened at all stand for it there.
+if [ "${#launcher[@]}" -gt 0 ] && [ "$(id -u)" -eq 0 ]; then
+    echo "skipped through ${launcher[0]} as root: a file that can't be read"
 else
-    "$guess" "$work/locked.txt" > out 2> err
-fi
-got=$?
-if [ "$got" -ne 2 ] || [ -s out ] || [ "$(cat err)" != "$work/locked.txt: ERROR: Failed to open input file." ]; then
-    failures=$((failures + 1))
-    echo "FAIL: unreadable file: exit $got, $(cat out) / $(cat err)"
+    cases=$((cases + 1))
+    if [ "$(id -u)" -eq 0 ]; then
+        # A copy of the program where that user may run it: the build tree
+        # may lie where others can't reach.
+        chmod o+x "$work"
+        cp "$guess" "$work/guess-copy" && chmod 755 "$work/guess-copy"
+        timeout 20 setpriv --reuid=nobody --regid=nogroup --clear-groups "$work/guess-copy" "$work/locked.txt" > out 2> err
+    else
+        timeout 20 "${launcher[@]}" "$guess" "$work/locked.txt" > out 2> err
+    fi
+    got=$?
+    if [ "$got" -ne 2 ] || [ -s out ] || [ "$(cat err)" != "$work/locked.txt: ERROR: Failed to open input file." ]; then
+        failures=$((failures + 1))
+        echo "FAIL: unreadable file: exit $got, $(cat out) / $(cat err)"
+    fi
 fi
 
 cases=$((cases + 1))
-timeout 20 "$guess" czech.852 > /dev/full 2> err
+timeout 20 "${launcher[@]}" "$guess" czech.852 > /dev/full 2> err
 got=$?
 if [ "$got" -ne 4 ] || [ "$(cat err)" != "ERROR: Failed to write output." ]; then
     failures=$((failures + 1))
@@ -107,7 +126,7 @@ esac
 # The word is what varuroru -r reads the file with.
 for file in czech.852 russian.866; do
     cases=$((cases + 1))
-    "$varuroru" -r "$("$guess" "$file")" "$file" > back.txt
+    "$varuroru" -r "$(timeout 20 "${launcher[@]}" "$guess" "$file")" "$file" > back.txt
     original=${file%.*}.txt
     cmp -s back.txt "$original" || { failures=$((failures + 1)); echo "FAIL: $file did not come back as $original"; }
 done

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# varuroru-guess.exe's own cases under Wine, beyond the guesser's table
+# (tests/e2e/guess.sh, run through wine): what only a Windows program or
+# shell can set up. Through spawn.exe, words that are not valid UTF-16 and
+# standard handles that are missing or fail; through `wine cmd /c`, whose
+# redirections hand the program Windows file handles, the bytes of a long
+# output; through a terminal, which Wine makes a console, names shown as
+# characters.
+#
+#   guess_cases.sh GUESS_EXE SPAWN WINE LINUX_GUESS LINUX_PROGRAM
+#
+# LINUX_GUESS is the oracle: the Windows guesser writes the same bytes.
+# LINUX_PROGRAM writes the fixtures. The environment (WINEPREFIX, a running
+# wineserver, a UTF-8 locale) comes from CTest.
+set -u
+exe=$(realpath "$1")
+spawn=$(realpath "$2")
+wine=$3
+linux_guess=$(realpath "$4")
+linux=$(realpath "$5")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$exe" "$work/varuroru-guess.exe" && cp "$spawn" "$work/spawn.exe" || exit 1
+# Nothing a case runs writes more than this.
+ulimit -f 1024
+
+. "$(dirname "$0")/../../../tests/tally.sh"
+fresh() {  # an empty directory for the case, the current one
+    case=$1
+    rm -rf "$work/case" && mkdir "$work/case" && cd "$work/case" || exit 1
+    printf 'P\305\231\303\255li\305\241 \305\276lu\305\245ou\304\215k\303\275 k\305\257\305\210\n' > czech.txt
+    "$linux" 852 czech.txt > czech.852
+}
+# Runs spawn.exe OUT ERR COMMAND-LINE in the case's directory.
+spawned() {
+    timeout 60 "$wine" "$work/spawn.exe" "$@" </dev/null >"$work/wine.out" 2>&1
+    status=$?
+}
+expect() {  # expect STATUS WHAT-FAILED
+    if [ "$status" != "$1" ]; then
+        fail "$2: exit code $status, expected $1 ($(head -c 300 "$work/wine.out"))"
+    else
+        pass
+    fi
+}
+check() {  # check WHAT COMMAND...
+    local what=$1
+    shift
+    if "$@"; then pass; else fail "$what"; fi
+}
+holds() {  # holds FILE TEXT: FILE holds exactly TEXT
+    [ "$(od -An -tx1 < "$1")" = "$(printf '%s' "$2" | od -An -tx1)" ]
+}
+
+notUtf16=$'ERROR: An argument is not valid UTF-16.\n'
+writeError=$'ERROR: Failed to write output.\n'
+
+# Each word names a file that a lossy conversion could reach instead: the
+# surrogate dropped, or made U+FFFD.
+for line in 'a{U+D800}.852' '-a a{U+DC00}.852' 'czech.852 a{U+DBFF}' '-{U+D800}a'; do
+    fresh "unpaired surrogate: $line"
+    cp czech.852 a.852 && cp czech.852 $'a\357\277\275.852'
+    spawned file:out.txt file:err.txt "..\\varuroru-guess.exe $line"
+    expect 5 "$case"
+    check "$case: message" holds err.txt "$notUtf16"
+    check "$case: nothing written" test ! -s out.txt
+done
+
+for mode in null invalid broken; do
+    fresh "standard output $mode"
+    spawned "$mode" file:err.txt '..\varuroru-guess.exe czech.852'
+    expect 4 "$case"
+    check "$case: message" holds err.txt "$writeError"
+done
+
+# Many lines, each ending in a bare LF: no CR LF on the way.
+fresh "a ranking redirected by cmd: the Linux guesser's bytes"
+printf 'Dear Sir,\r\nthe parcel came today.\r\n' > ascii.txt
+timeout 60 "$wine" cmd /c '..\varuroru-guess.exe -a czech.852 czech.txt ascii.txt > out.txt 2> err.txt' \
+    </dev/null >"$work/wine.out" 2>&1
+status=$?
+expect 0 "$case"
+"$linux_guess" -a czech.852 czech.txt ascii.txt > expected.txt
+check "$case: output" cmp -s out.txt expected.txt
+check "$case: no message" test ! -s err.txt
+
+fresh "the help redirected by cmd: the Linux guesser's bytes"
+timeout 60 "$wine" cmd /c '..\varuroru-guess.exe > out.txt 2> err.txt' </dev/null >"$work/wine.out" 2>&1
+status=$?
+expect 0 "$case"
+"$linux_guess" > expected.txt
+check "$case: output" cmp -s out.txt expected.txt
+check "$case: no message" test ! -s err.txt
+
+# script gives Wine a terminal, which Wine makes the program's console; the
+# console draws on it in UTF-8, with escape sequences and CR before LF.
+fresh "a name beyond ASCII on the console shows as characters"
+cp czech.852 'žluťoučký kůň.852'
+timeout 60 script -qec "'$wine' '$work/varuroru-guess.exe' 'žluťoučký kůň.852' czech.txt" /dev/null \
+    </dev/null > screen.txt 2>&1
+status=$?
+expect 0 "$case"
+LC_ALL=C sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' screen.txt > shown.txt
+check "$case: the lines" holds shown.txt $'žluťoučký kůň.852: 852\nczech.txt: utf-8\n'
+
+finish "Windows guesser cases"
