@@ -57,19 +57,23 @@ namespace {
 constexpr std::size_t largestSmallBuffer = 64;
 unsigned char smallBuffers[largestSmallBuffer];
 
-// Runs a conversion over bytes into each of the small buffers. A buffer
-// without a stream is emptied when it fills and the conversion stops, so
-// each size puts the end of the buffer at another place in the output: an
-// escape of eight bytes (\u1FFFFF) meets it with each number of bytes
-// left. Eight is the least room the program's buffers have.
+// Runs a conversion over bytes into one of the small buffers, of a size
+// the input chooses. A buffer without a stream is emptied when it fills
+// and the conversion stops, so each size puts the end of the buffer at
+// another place in the output: over the inputs, an escape of eight bytes
+// (\u1FFFFF) meets it with each number of bytes left. Eight is the least
+// room the program's buffers have. One size an input, not every size:
+// each conversion prepares its block tables anew, and every size for every
+// input would leave the fuzzer a twentieth of its runs.
 void convertIntoSmallBuffers(Conversion conversion, const std::uint16_t* lookuptable, const std::uint8_t* bytes,
                              std::size_t size)
 {
-    for (std::size_t capacity = 8; capacity <= largestSmallBuffer; ++capacity) {
-        ByteSource input = sourceOverBytes(bytes, size);
-        ByteSink output = sinkOverBytes(smallBuffers + largestSmallBuffer - capacity, capacity);
-        conversion(input, lookuptable, output);
-    }
+    std::size_t choice = size;
+    for (std::size_t i = 0; i < size; ++i) choice = choice * 31 + bytes[i];
+    std::size_t capacity = 8 + choice % (largestSmallBuffer - 7);
+    ByteSource input = sourceOverBytes(bytes, size);
+    ByteSink output = sinkOverBytes(smallBuffers + largestSmallBuffer - capacity, capacity);
+    conversion(input, lookuptable, output);
 }
 
 }  // namespace
