@@ -43,7 +43,9 @@ self.varuroruPage.preview = (function (page) {
     return [...rows].sort((a, b) => place(a) - place(b));
   }
 
-  function row(encid, description, text, note) {
+  // best: the row the guess finds likeliest, unsure: that guess doubtful;
+  // alike: the pages that read the file as this one does, or null.
+  function row(encid, description, text, { best, unsure, alike }) {
     const made = element('label', 'preview-row');
     made.dataset.encid = encid;
     const choice = element('input');
@@ -55,7 +57,14 @@ self.varuroruPage.preview = (function (page) {
     const name = element('span', 'preview-encid', encid);
     name.title = description;
     const reading = element('span', 'preview-reading');
-    if (note) reading.append(element('span', 'preview-note', note));
+    if (best || alike) {
+      const note = element('span', 'preview-note');
+      if (best) note.append(element('strong', 'preview-best', unsure ? 'most likely, unsure' : 'most likely'));
+      if (best && alike) note.append(' · ');
+      if (alike) note.append(`reads alike: ${alike.join(', ')}`);
+      reading.append(note);
+      if (alike) made.dataset.alike = alike.join(' ');
+    }
     reading.append(element('span', 'preview-text', visibleLines(text)));
     made.append(choice, name, reading);
     return made;
@@ -85,7 +94,8 @@ self.varuroruPage.preview = (function (page) {
     let text = `Most likely code page ${best} (${percent(first.permille)})`;
     if (first.encids.length > 1)
       text += `; ${listed(first.encids.slice(1))} ${first.encids.length === 2 ? 'reads' : 'read'} this file alike`;
-    text += second ? `. Next: ${second.encids[0]} (${percent(second.permille)}).` : '.';
+    // A next page below 1% is no contender.
+    text += second && second.permille >= 5 ? `. Next: ${second.encids[0]} (${percent(second.permille)}).` : '.';
     if (guess.lowConfidence) text += ' The guess is unsure: check the rows below.';
     return { best, text: text + ` Its row is picked: the file will be converted from ${best} to UTF-8.` };
   }
@@ -148,12 +158,8 @@ self.varuroruPage.preview = (function (page) {
       for (const { encid, description } of state.pages) {
         const converted = await page.converter.convertBytes(state.createModule, true, encid, start);
         if (state.file !== shown) return true;
-        const notes = [];
-        if (encid === best) notes.push(guess.lowConfidence ? 'most likely, unsure' : 'most likely');
-        if (alike.has(encid)) notes.push(`reads alike: ${alike.get(encid).join(', ')}`);
-        const made = row(encid, description, decoder.decode(converted.out), notes.join(' · '));
-        if (alike.has(encid)) made.dataset.alike = alike.get(encid).join(' ');
-        rows.push(made);
+        rows.push(row(encid, description, decoder.decode(converted.out),
+                      { best: encid === best, unsure: guess.lowConfidence, alike: alike.get(encid) || null }));
       }
       fieldset.replaceChildren(fieldset.querySelector('legend'), ...arrange(rows, order, best));
       if (best) fieldset.querySelector(`[data-best] input`).checked = true;
