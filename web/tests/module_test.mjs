@@ -375,6 +375,10 @@ for (const { name, bytes, expect } of [
     expect: (g) => g.binary && g.lowConfidence && g.groups.length > 0 },
   { name: 'a NUL in 852 text', bytes: Uint8Array.of(...inPage('852', czech), 0),
     expect: (g) => g.binary && g.lowConfidence && g.word === '852' },
+  // The guess is handed the input in pieces: all of them count.
+  { name: 'a Czech letter in 852 after 200 kB of ASCII',
+    bytes: converter.concat([encoder.encode('Dear Sir, the bill is enclosed.\n'.repeat(6400)), inPage('852', czech)]),
+    expect: (g) => g.kind === 'codePage' && g.word === '852' },
   { name: 'UTF-8 past the limit, a character cut by it', bytes: longUtf8, expect: (g) => g.kind === 'utf8' },
   { name: 'the limit\'s bytes alone, ending in a cut character', bytes: longUtf8.subarray(0, limit),
     expect: (g) => g.kind === 'codePage' },
