@@ -18,8 +18,8 @@
 //   - a browser without WebAssembly;
 //   - the same page from a static server on loopback;
 //   - no request but for the page itself, no error on its console;
-//   - screenshots into the output folder, page.png and
-//     page-<width>-<scheme>.png, for people to look at.
+//   - screenshots into the output folder, page.png,
+//     page-<width>-<scheme>.png and page-utf8.png, for people to look at.
 // It fails when Chromium, node or playwright-core is missing.
 //
 //   node browser_test.mjs <varuroru.html> <varuroru-untraced> <varuroru-guess> <output folder>
@@ -311,6 +311,7 @@ try {
           shown.guess === 'utf8' && shown.rows === 0 && /^This file is UTF-8 already/.test(shown.note), () => JSON.stringify(shown));
     check('a UTF-8 file: the forward conversion set', (await page.inputValue('#direction')) === 'forward' &&
           (await page.inputValue('#encid')) === '866');
+    await page.screenshot({ path: join(outDir, 'page-utf8.png') });
     await convert();
     check('a UTF-8 file: converted forward', sameBytes((await download()).bytes, linux(['866'], brief)));
   }
