@@ -328,6 +328,15 @@ try {
           said.test(note) && rows.length === 12 && rows.every((row) => !row.best && !row.checked && row.note === ''),
           () => `${note} ${JSON.stringify(rows.slice(0, 2))}`);
   }
+  // A guess of little confidence: still ranked, its best row picked, and
+  // said to be unsure.
+  {
+    await pick(writeInput('unsure.txt', Buffer.from('x\x80y\n', 'latin1')));
+    const rows = await previewRows();
+    const note = await guessNote();
+    check('an unsure guess is said to be', rows[0].best && rows[0].checked && rows[0].note.startsWith('most likely, unsure') &&
+          / The guess is unsure: check the rows below\./.test(note), () => `${note} ${JSON.stringify(rows[0])}`);
+  }
   await pick(letter);
   await settings('forward', '437');
   await page.check('#preview [data-encid="866"] input');

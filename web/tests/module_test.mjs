@@ -373,6 +373,8 @@ for (const { name, bytes, expect } of [
   { name: 'empty', bytes: new Uint8Array(0), expect: (g) => g.kind === 'empty' && g.word === '437' && !g.binary },
   { name: 'binary', bytes: Uint8Array.from({ length: 3000 }, (_, i) => (i * 7919) % 256),
     expect: (g) => g.binary && g.lowConfidence && g.groups.length > 0 },
+  { name: 'one byte above 127 between two letters', bytes: Uint8Array.of(0x78, 0x80, 0x79, 0x0a),
+    expect: (g) => g.kind === 'codePage' && g.lowConfidence && !g.binary },
   { name: 'a NUL in 852 text', bytes: Uint8Array.of(...inPage('852', czech), 0),
     expect: (g) => g.binary && g.lowConfidence && g.word === '852' },
   // The guess is handed the input in pieces: all of them count.
