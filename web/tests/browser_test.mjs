@@ -402,6 +402,8 @@ try {
   // ---- A large file, a cancelled run ----
 
   await pick(large);
+  check('a large UTF-8 file, guessed on its first MiB, is told as UTF-8',
+        (await page.getAttribute('#preview', 'data-guess')) === 'utf8');
   await settings('forward', '852');
   await page.evaluate(() => {
     // Every value the progress bar takes, and whether it was shown.
