@@ -271,12 +271,12 @@ void guessFinish(const GuessState& state, bool inputEnded, GuessResult& result)
     for (int i = 0; i < result.groupCount; ++i)
         result.groups[i].permille = static_cast<std::uint16_t>((weights[i] * 1000 + total / 2) / total);
 
-    bool binary = state.nul || state.controls * 32 > state.bytesRead;
+    result.binary = state.nul || state.controls * 32 > state.bytesRead;
     bool doubtful = state.scoredPairs > 0 &&
                     result.groups[0].highCost > static_cast<std::uint32_t>(guessmodel::doubtfulMeanCost) *
                                                 static_cast<std::uint32_t>(state.scoredPairs);
     bool unsure = result.kind == GuessKind::codePage && result.groups[0].permille <= 500;
-    result.lowConfidence = binary || (result.kind == GuessKind::codePage && doubtful) || unsure;
+    result.lowConfidence = result.binary || (result.kind == GuessKind::codePage && doubtful) || unsure;
     result.word = result.kind == GuessKind::utf8 ? "utf-8" : registry[result.groups[0].named].encid;
 }
 

@@ -53,6 +53,8 @@ struct GuessResult {
     // model's text does, or the best group is no likelier than all the
     // others together.
     bool lowConfidence;
+    // The first of those: a NUL byte, or too many controls for text.
+    bool binary;
     const char* word;  // what to read it with: "utf-8" or an encid of the registry
     int groupCount;    // 1..12, best first
     GuessGroup groups[codePageCount];

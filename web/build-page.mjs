@@ -1,5 +1,6 @@
 // Writes the page: one HTML file with the style, the scripts and the
-// WebAssembly module (in base64, in an element no browser runs) inlined,
+// WebAssembly module (deflated, in base64, in an element no browser runs;
+// the guess's statistics make most of it, and pack well) inlined,
 // and a Content-Security-Policy that lets the page run exactly those
 // scripts (by their hashes), compile its WebAssembly, start its worker
 // from a blob: URL, and ask the network for nothing. Prints the sizes.
@@ -8,6 +9,7 @@
 import { createHash } from 'node:crypto';
 import { readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { deflateSync } from 'node:zlib';
 
 const [sourceDir, modulePath, wasmPath, outPath] = process.argv.slice(2);
 if (!outPath) {
@@ -19,7 +21,7 @@ const read = (path) => readFileSync(path, 'utf8');
 const parts = {
   STYLE: read(join(sourceDir, 'page.css')),
   MODULE: read(modulePath),
-  BINARY: readFileSync(wasmPath).toString('base64'),
+  BINARY: deflateSync(readFileSync(wasmPath), { level: 9 }).toString('base64'),
   CONVERTER: read(join(sourceDir, 'converter.js')),
   WORKER: read(join(sourceDir, 'worker.js')),
   // The page's own script: the shared state, a file per panel, and the

@@ -134,6 +134,17 @@ self.varuroruPage.convert = (function (page) {
     say(`The file will be converted from code page ${encid} to UTF-8.`);
   }
 
+  // Sets the conversion the guess suggests, unless a run has begun with
+  // the choices as they were; encid null keeps the code page chosen.
+  function suggest(reverse, encid) {
+    if (state.run) return;
+    $('direction').value = reverse ? 'reverse' : 'forward';
+    if (encid !== null) {
+      $('encid').value = encid;
+      changed.encid(encid);
+    }
+  }
+
   // ---- What came back ----
 
   function showLacks(current, escapes, notUtf8) {
@@ -260,5 +271,5 @@ self.varuroruPage.convert = (function (page) {
     Object.assign(changed, handlers);
   }
 
-  return { fill, listen, choose, encid: () => $('encid').value };
+  return { fill, listen, choose, suggest, encid: () => $('encid').value };
 })(self.varuroruPage);

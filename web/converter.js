@@ -1,8 +1,8 @@
 // The way from a script to the WebAssembly module (platform/wasm/entry.cpp),
 // shared by the page, its worker, the tests and the bench. The module is
 // compiled once; each conversion gets a fresh instance of it, as each run
-// of the programs is a process of its own; the tables and the registry can
-// be read from any. Every function below takes createModule, a factory
+// of the programs is a process of its own; the tables, the registry and
+// the guess can be had from any. Every function below takes createModule, a factory
 // that loader() makes.
 //
 // An input is a function read(view) that fills the Uint8Array view from
@@ -118,7 +118,50 @@
     return new Uint16Array(module.HEAPU8.buffer, at, 128).slice();
   }
 
-  const api = { loader, convert, convertBytes, registry, table, readerOver, concat };
+  // How many bytes of a file's start the guess reads: the rest changes
+  // nothing.
+  function guessReadLimit(module) {
+    return module._varuroru_guess_read_limit();
+  }
+
+  const guessKinds = ['empty', 'ascii', 'utf8', 'codePage'];
+
+  // The module's guess of which code page bytes are text in, the bytes
+  // the file's first guessReadLimit() (ended: they are the whole file):
+  //   { kind: 'empty' | 'ascii' | 'utf8' | 'codePage', lowConfidence,
+  //     binary, word: 'utf-8' or the encid to read it with,
+  //     groups: [{ encids, permille }] }
+  // the groups best first, each the pages that read the bytes alike, the
+  // one to name for it first and the rest in the registry's order.
+  function guess(module, bytes, ended) {
+    const pages = registry(module);
+    const piece = module._varuroru_guess_piece_size();
+    const buffer = module._varuroru_guess_buffer();
+    module._varuroru_guess_start();
+    for (let at = 0; at < bytes.length; at += piece) {
+      const part = bytes.subarray(at, at + piece);
+      module.HEAPU8.set(part, buffer);
+      module._varuroru_guess_feed(part.length);
+    }
+    const at = module._varuroru_guess_finish(ended ? 1 : 0) >> 2;
+    const words = module.HEAP32;
+    const groups = [];
+    for (let i = 0, count = words[at + 4]; i < count; ++i) {
+      const [set, named, permille] = words.subarray(at + 5 + 3 * i, at + 8 + 3 * i);
+      const encids = [pages[named].encid];
+      pages.forEach((page, index) => index !== named && set & (1 << index) && encids.push(page.encid));
+      groups.push({ encids, permille });
+    }
+    return {
+      kind: guessKinds[words[at]],
+      lowConfidence: words[at + 1] !== 0,
+      binary: words[at + 2] !== 0,
+      word: module.UTF8ToString(words[at + 3]),
+      groups,
+    };
+  }
+
+  const api = { loader, convert, convertBytes, registry, table, guessReadLimit, guess, readerOver, concat };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.varuroruConverter = api;
 })(typeof self !== 'undefined' ? self : this);

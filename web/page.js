@@ -27,7 +27,9 @@
         { type: 'text/javascript' }
       )
     );
-    const binary = Uint8Array.from(atob($('module-binary').textContent), (c) => c.charCodeAt(0));
+    const packed = Uint8Array.from(atob($('module-binary').textContent), (c) => c.charCodeAt(0));
+    const binary = await new Response(new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate')))
+      .arrayBuffer();
     state.compiled = await WebAssembly.compile(binary);
     state.createModule = page.converter.loader(createVaruroru, state.compiled);
     state.module = await state.createModule({});
@@ -37,6 +39,7 @@
     convert.fill();
     convert.listen({ file: preview.show, encid: map.show, running: preview.lock });
     preview.chosen(convert.choose);
+    preview.guessed(convert.suggest);
     map.show(convert.encid());
     document.body.dataset.ready = 'true';
   }
@@ -47,8 +50,9 @@
     return;
   }
   start().catch((error) => {
-    // The module needs WebAssembly with its SIMD instructions.
-    unavailable('This browser\'s WebAssembly can not run the converter, which needs its SIMD instructions ' +
-                `(Chrome or Edge 91, Firefox 89, Safari 16.4 or later): ${error.message || error}.`);
+    // The module needs WebAssembly with its SIMD instructions, and comes
+    // deflated.
+    unavailable('This browser can not run the converter, which needs WebAssembly with its SIMD instructions ' +
+                `(Chrome or Edge 91, Firefox 113, Safari 16.4 or later): ${error.message || error}.`);
   });
 })(self.varuroruPage);

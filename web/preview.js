@@ -1,6 +1,8 @@
-// The preview panel: the first lines of the file read in each code page,
-// a row each, in an order a ranking can give (the registry's by default);
-// picking a row asks for the reverse conversion from that code page.
+// The preview panel: the module's guess of what the file is, and the first
+// lines of the file read in each code page, a row each, the likeliest
+// first; picking a row asks for the reverse conversion from that code
+// page. A UTF-8 file gets no rows: no code page reads it, and the forward
+// conversion is what it is for.
 'use strict';
 
 self.varuroruPage.preview = (function (page) {
@@ -12,6 +14,7 @@ self.varuroruPage.preview = (function (page) {
   const previewLines = 5;
 
   let onChoose = () => {};
+  let onGuess = () => {};
 
   // The text as a row shows it: control characters as their visible
   // pictures (U+2400 on), a CR before LF dropped, at most previewLines,
@@ -40,7 +43,9 @@ self.varuroruPage.preview = (function (page) {
     return [...rows].sort((a, b) => place(a) - place(b));
   }
 
-  function row(encid, description, text) {
+  // best: the row the guess finds likeliest, unsure: that guess doubtful;
+  // alike: the pages that read the file as this one does, or null.
+  function row(encid, description, text, { best, unsure, alike }) {
     const made = element('label', 'preview-row');
     made.dataset.encid = encid;
     const choice = element('input');
@@ -51,8 +56,54 @@ self.varuroruPage.preview = (function (page) {
     choice.addEventListener('change', () => onChoose(encid));
     const name = element('span', 'preview-encid', encid);
     name.title = description;
-    made.append(choice, name, element('span', 'preview-text', visibleLines(text)));
+    const reading = element('span', 'preview-reading');
+    if (best || alike) {
+      const note = element('span', 'preview-note');
+      if (best) note.append(element('strong', 'preview-best', unsure ? 'most likely, unsure' : 'most likely'));
+      if (best && alike) note.append(' · ');
+      if (alike) note.append(`reads alike: ${alike.join(', ')}`);
+      reading.append(note);
+      if (alike) made.dataset.alike = alike.join(' ');
+    }
+    reading.append(element('span', 'preview-text', visibleLines(text)));
+    made.append(choice, name, reading);
     return made;
+  }
+
+  const percent = (permille) => `${Math.round(permille / 10)}%`;
+  const listed = (encids) => encids.length === 1 ? encids[0]
+    : `${encids.slice(0, -1).join(', ')} and ${encids[encids.length - 1]}`;
+
+  // What the panel says of the guess, and which row it marks best: none
+  // for a file that is no code page's text, or that every page reads
+  // alike.
+  function described(guess) {
+    if (guess.binary)
+      return { best: null, text: 'This file does not look like text in any code page: it holds NUL bytes or ' +
+        'other control characters, as programs, pictures and word processors\' files do. Its first lines are ' +
+        'shown below in each code page all the same.' };
+    if (guess.kind === 'utf8')
+      return { best: null, text: 'This file is UTF-8 already, not a code page\'s text, so it needs no reading ' +
+        'in one. It can be converted into a code page: the direction above is set to UTF-8 → code page; ' +
+        'choose the code page and convert.' };
+    if (guess.kind === 'ascii')
+      return { best: null, text: 'This file is plain ASCII: every code page reads it alike, and so does UTF-8. ' +
+        'It reads the same whichever row is picked.' };
+    const [first, second] = guess.groups;
+    const best = first.encids[0];
+    let text = `Most likely code page ${best} (${percent(first.permille)})`;
+    if (first.encids.length > 1)
+      text += `; ${listed(first.encids.slice(1))} ${first.encids.length === 2 ? 'reads' : 'read'} this file alike`;
+    // A next page below 1% is no contender.
+    text += second && second.permille >= 5 ? `. Next: ${second.encids[0]} (${percent(second.permille)}).` : '.';
+    if (guess.lowConfidence) text += ' The guess is unsure: check the rows below.';
+    return { best, text: text + ` Its row is picked: the file will be converted from ${best} to UTF-8.` };
+  }
+
+  function showGuess(text) {
+    const note = $('preview-guess');
+    note.textContent = text;
+    note.hidden = text === '';
   }
 
   // Resolves to false when the file can't be read. A file picked while
@@ -60,33 +111,64 @@ self.varuroruPage.preview = (function (page) {
   async function show() {
     const fieldset = $('preview');
     const shown = state.file;
+    state.guess = null;
+    delete fieldset.dataset.guess;
+    showGuess('');
     if (!shown) {
       showText('Pick a file to see it here.');
       delete fieldset.dataset.shows;
       return true;
     }
+    // The guess reads the file's start alone; the rows, less of it.
+    const limit = page.converter.guessReadLimit(state.module);
     let bytes;
     try {
-      bytes = new Uint8Array(await shown.slice(0, previewBytes).arrayBuffer());
+      bytes = new Uint8Array(await shown.slice(0, limit).arrayBuffer());
     } catch (error) {
       if (state.file !== shown) return true;
       showText('The file could not be read, so it can not be shown here.');
       fieldset.dataset.shows = shown.name;
       return false;
     }
+    if (state.file !== shown) return true;
     if (bytes.length === 0) {
       showText('The file is empty.');
       fieldset.dataset.shows = shown.name;
       return true;
     }
-    const rows = [];
-    const decoder = new TextDecoder();
-    for (const { encid, description } of state.pages) {
-      const converted = await page.converter.convertBytes(state.createModule, true, encid, bytes);
-      if (state.file !== shown) return true;
-      rows.push(row(encid, description, decoder.decode(converted.out)));
+    const guess = page.converter.guess(state.module, bytes, shown.size <= limit);
+    const { best, text } = described(guess);
+    const kind = guess.binary ? 'binary' : guess.kind;
+    if (kind === 'utf8') {
+      showText('No code page reads a UTF-8 file right, so none is offered here.');
+    } else {
+      const alike = new Map();
+      const order = [];
+      // Every page of a group of several is marked as reading the file
+      // as the others do; a file that every page reads alike is said so
+      // once, above.
+      for (const group of guess.groups) {
+        order.push(...group.encids);
+        if (group.encids.length > 1 && kind === 'codePage')
+          for (const encid of group.encids) alike.set(encid, group.encids);
+      }
+      const rows = [];
+      const decoder = new TextDecoder();
+      const start = bytes.subarray(0, previewBytes);
+      for (const { encid, description } of state.pages) {
+        const converted = await page.converter.convertBytes(state.createModule, true, encid, start);
+        if (state.file !== shown) return true;
+        rows.push(row(encid, description, decoder.decode(converted.out),
+                      { best: encid === best, unsure: guess.lowConfidence, alike: alike.get(encid) || null }));
+      }
+      fieldset.replaceChildren(fieldset.querySelector('legend'), ...arrange(rows, order, best));
+      if (best) fieldset.querySelector(`[data-best] input`).checked = true;
     }
-    fieldset.replaceChildren(fieldset.querySelector('legend'), ...arrange(rows, [], null));
+    state.guess = guess;
+    fieldset.dataset.guess = kind;
+    showGuess(text);
+    if (best) onGuess(true, best);
+    else if (kind === 'utf8') onGuess(false, null);
     fieldset.dataset.shows = shown.name;
     return true;
   }
@@ -97,5 +179,8 @@ self.varuroruPage.preview = (function (page) {
     for (const choice of $('preview').querySelectorAll('input')) choice.disabled = locked;
   }
 
-  return { show, lock, chosen: (handler) => (onChoose = handler) };
+  // chosen(handler): handler(encid) when a row is picked; guessed(handler):
+  // handler(reverse, encid) for the conversion the guess suggests, encid
+  // null to keep the code page chosen.
+  return { show, lock, chosen: (handler) => (onChoose = handler), guessed: (handler) => (onGuess = handler) };
 })(self.varuroruPage);

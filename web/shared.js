@@ -15,6 +15,7 @@ self.varuroruPage = (function () {
     pages: [],         // the registry: [{ encid, description }]
     workerUrl: null,   // the worker's script, as a blob: URL
     file: null,        // the picked File, or null
+    guess: null,       // the module's guess of what the file is (converter.js), once made
     run: null,         // the conversion under way, or null
     // Past this size a browser may refuse to save a download, a private
     // window above all, which holds every Blob in memory.

@@ -5,7 +5,9 @@
 //   - what the code page lacks, as the Linux program's escapes tell it;
 //   - the grid of every code page against the Linux program's dumps;
 //   - the preview rows against the Linux program's reverse conversions,
-//     and the choice of a row;
+//     in the order of varuroru-guess's ranking, the best one marked and
+//     picked, pages that read a file alike marked so; UTF-8, ASCII and
+//     binary files told as such; the choice of a row;
 //   - a file large enough for the progress bar to move, a cancelled run,
 //     a run locked while it goes, an empty file, a file that can't be read
 //     any more, a new file picked during a run, crashed workers, dropped
@@ -16,11 +18,11 @@
 //   - a browser without WebAssembly;
 //   - the same page from a static server on loopback;
 //   - no request but for the page itself, no error on its console;
-//   - screenshots into the output folder, page.png and
-//     page-<width>-<scheme>.png, for people to look at.
+//   - screenshots into the output folder, page.png,
+//     page-<width>-<scheme>.png and page-utf8.png, for people to look at.
 // It fails when Chromium, node or playwright-core is missing.
 //
-//   node browser_test.mjs <varuroru.html> <varuroru-untraced> <output folder>
+//   node browser_test.mjs <varuroru.html> <varuroru-untraced> <varuroru-guess> <output folder>
 // Chromium: $VARURORU_CHROMIUM, or chromium on PATH.
 import { execFileSync } from 'node:child_process';
 import { accessSync, constants, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -31,9 +33,9 @@ import { pathToFileURL } from 'node:url';
 
 import { check, counts, sameBytes, summary } from './checks.mjs';
 
-const [pagePath, linuxProgram, outDir] = process.argv.slice(2).map((path) => path && resolve(path));
+const [pagePath, linuxProgram, guessProgram, outDir] = process.argv.slice(2).map((path) => path && resolve(path));
 if (!outDir) {
-  console.error('usage: node browser_test.mjs <varuroru.html> <varuroru-untraced> <output folder>');
+  console.error('usage: node browser_test.mjs <varuroru.html> <varuroru-untraced> <varuroru-guess> <output folder>');
   process.exit(2);
 }
 
@@ -102,6 +104,9 @@ const letterText = 'Vážený pane Dvořáku,\nposílám Vám účet na 120 € 
                    'S pozdravem\nJiří Šťastný\n';
 const letter = writeInput('LETTER.852', linux(['852'], writeInput('letter-source.txt', letterText)));
 const russian = writeInput('привет.txt', 'Съешь же ещё этих мягких французских булок, да выпей чаю. № 5 — €\n');
+// The same in 866, which 808 reads alike: without a euro sign.
+const russian866 = writeInput('PRIVET.866', linux(['866'], writeInput('privet-source.txt',
+  'Съешь же ещё этих мягких французских булок, да выпей чаю.\nУважаемый Иван Петрович, посылаю Вам счёт.\n')));
 const empty = writeInput('empty.txt', '');
 // Large enough for many steps of the progress bar: the worker reports
 // each slice it reads, as large as the module's input buffer (4 MB).
@@ -235,21 +240,106 @@ try {
 
   // ---- The preview ----
 
+  // The rows as the page shows them, and varuroru-guess's ranking: the
+  // groups, each its pages as it prints them.
+  const previewRows = () => page.$$eval('#preview [data-encid]', (found) => found.map((row) => ({
+    encid: row.dataset.encid,
+    text: row.querySelector('.preview-text').textContent,
+    note: row.querySelector('.preview-note')?.textContent || '',
+    best: row.hasAttribute('data-best'),
+    alike: row.dataset.alike || '',
+    checked: row.querySelector('input').checked,
+  })));
+  const ranking = (path) => execFileSync(guessProgram, ['-a', path], { encoding: 'utf8' }).split('\n').slice(1, -1)
+    .map((line) => line.trim().split(/ +/).slice(1));
+  const guessNote = () => page.textContent('#preview-guess');
+
+  await settings('forward', '437');
   await pick(letter);
   {
-    const rows = await page.$$eval('#preview [data-encid]', (found) =>
-      found.map((row) => [row.dataset.encid, row.querySelector('.preview-text').textContent]));
-    const encids = execFileSync(linuxProgram, ['-l']).toString().split('\n').slice(2, -2).map((line) => line.trim().split(/ +/)[0]);
-    check('a preview row for each code page, in the order of the list',
-          JSON.stringify(rows.map(([encid]) => encid)) === JSON.stringify(encids), () => JSON.stringify(rows));
-    for (const [encid, text] of rows) {
+    const rows = await previewRows();
+    const groups = ranking(letter);
+    check('a preview row for each code page, in the order of varuroru-guess\'s ranking',
+          rows.length === 12 && JSON.stringify(rows.map((row) => row.encid)) === JSON.stringify(groups.flat()),
+          () => `${JSON.stringify(rows.map((row) => row.encid))}, ranked ${JSON.stringify(groups)}`);
+    check('the 852 letter: 852 first, alone marked most likely, and picked',
+          rows[0].encid === '852' && rows[0].best && rows[0].checked && /^most likely/.test(rows[0].note) &&
+          rows.filter((row) => row.best || row.checked).length === 1, () => JSON.stringify(rows.slice(0, 3)));
+    check('the 852 letter: the conversion from 852 set', (await page.inputValue('#direction')) === 'reverse' &&
+          (await page.inputValue('#encid')) === '852' && (await page.textContent('#map-name')) === '852');
+    const note = await guessNote();
+    check('the 852 letter: the guess said', /^Most likely code page 852 \(\d+%\)/.test(note), () => note);
+    // Pages the letter's bytes read alike are marked so, and only they.
+    const faults = rows.filter((row) => {
+      const group = groups.find((pages) => pages.includes(row.encid));
+      return row.alike !== (group.length > 1 ? group.join(' ') : '') ||
+             (group.length > 1) !== row.note.includes(`reads alike: ${group.join(', ')}`);
+    });
+    check('the 852 letter: the pages that read it alike marked', faults.length === 0 && groups.some((pages) => pages.length > 1),
+          () => JSON.stringify(faults));
+    for (const { encid, text } of rows) {
       const expected = linux(['-r', encid], letter).toString('utf8').replace(/\n$/, '');
       check(`the preview row of ${encid}`, text === expected, () => `${JSON.stringify(text)}, expected ${JSON.stringify(expected)}`);
     }
-    const row852 = rows.find(([encid]) => encid === '852');
-    check('the 852 row reads right', row852 && row852[1] === letterText.replace(/\n$/, ''));
+    const row852 = rows.find(({ encid }) => encid === '852');
+    check('the 852 row reads right', row852 && row852.text === letterText.replace(/\n$/, ''));
   }
+  // A Russian letter in 866, which 808 reads alike: the two a group at
+  // the top, neither said to read it better.
+  await pick(russian866);
+  {
+    const rows = await previewRows();
+    const top = rows.slice(0, 2);
+    check('866 and 808 read a letter alike, and are said to', rows[0].best && rows[0].encid === '866' && rows[1].encid === '808' &&
+          top.every((row) => row.alike === '866 808' && row.note.includes('reads alike: 866, 808')) && !rows[1].best,
+          () => JSON.stringify(top));
+    const note = await guessNote();
+    check('866 and 808: the guess says they read it alike', /^Most likely code page 866 \(\d+%\); 808 reads this file alike/.test(note),
+          () => note);
+  }
+  // A UTF-8 file: said to be one, the forward conversion offered, no
+  // rows of it read in code pages.
+  await settings('reverse', '866');
+  await pick(brief);
+  {
+    const shown = await page.evaluate(() => ({
+      rows: document.querySelectorAll('#preview [data-encid], #preview input').length,
+      guess: document.getElementById('preview').dataset.guess,
+      note: document.getElementById('preview-guess').textContent,
+    }));
+    check('a UTF-8 file: said to be one, and no rows of it in code pages',
+          shown.guess === 'utf8' && shown.rows === 0 && /^This file is UTF-8 already/.test(shown.note), () => JSON.stringify(shown));
+    check('a UTF-8 file: the forward conversion set', (await page.inputValue('#direction')) === 'forward' &&
+          (await page.inputValue('#encid')) === '866');
+    await page.screenshot({ path: join(outDir, 'page-utf8.png') });
+    await convert();
+    check('a UTF-8 file: converted forward', sameBytes((await download()).bytes, linux(['866'], brief)));
+  }
+  // A file that is no text, and one that every code page reads alike:
+  // said so, and no row marked best.
+  for (const [name, bytes, kind, said] of [
+    ['picture.bin', Buffer.from(Array.from({ length: 3000 }, (_, i) => (i * 7919) % 256)), 'binary', /^This file does not look like text in any code page/],
+    ['plain.txt', 'Dear Sir,\nthe bill is enclosed.\n', 'ascii', /^This file is plain ASCII: every code page reads it alike/],
+  ]) {
+    await pick(writeInput(name, bytes));
+    const rows = await previewRows();
+    const note = await guessNote();
+    check(`${name}: told as ${kind}, no row marked best`, (await page.getAttribute('#preview', 'data-guess')) === kind &&
+          said.test(note) && rows.length === 12 && rows.every((row) => !row.best && !row.checked && row.note === ''),
+          () => `${note} ${JSON.stringify(rows.slice(0, 2))}`);
+  }
+  // A guess of little confidence: still ranked, its best row picked, and
+  // said to be unsure.
+  {
+    await pick(writeInput('unsure.txt', Buffer.from('x\x80y\n', 'latin1')));
+    const rows = await previewRows();
+    const note = await guessNote();
+    check('an unsure guess is said to be', rows[0].best && rows[0].checked && rows[0].note.startsWith('most likely, unsure') &&
+          / The guess is unsure: check the rows below\./.test(note), () => `${note} ${JSON.stringify(rows[0])}`);
+  }
+  await pick(letter);
   await settings('forward', '437');
+  await page.check('#preview [data-encid="866"] input');
   await page.check('#preview [data-encid="852"] input');
   check('the chosen row sets the conversion', (await page.inputValue('#direction')) === 'reverse' &&
         (await page.inputValue('#encid')) === '852' && (await page.textContent('#map-name')) === '852');
@@ -257,6 +347,17 @@ try {
   check('after a conversion the focus is on the download', await page.evaluate(() => document.activeElement.id === 'download'));
   check('the chosen row converts the file', sameBytes((await download()).bytes, linux(['-r', '852'], letter)));
   await page.screenshot({ path: join(outDir, 'page.png'), fullPage: true });
+  {
+    // A run locks the preview's rows, which a UTF-8 file has none of.
+    const locked = await page.evaluate(() => {
+      document.getElementById('convert').click();
+      return [...document.querySelectorAll('#preview input')].map((input) => input.disabled);
+    });
+    check('a run locks the preview rows', locked.length === 12 && locked.every(Boolean), () => JSON.stringify(locked));
+    await page.waitForSelector('#cancel:disabled');
+    check('the preview rows are free again after the run',
+          await page.evaluate(() => [...document.querySelectorAll('#preview input')].every((e) => !e.disabled)));
+  }
 
   // ---- The grid of every code page ----
 
@@ -301,6 +402,8 @@ try {
   // ---- A large file, a cancelled run ----
 
   await pick(large);
+  check('a large UTF-8 file, guessed on its first MiB, is told as UTF-8',
+        (await page.getAttribute('#preview', 'data-guess')) === 'utf8');
   await settings('forward', '852');
   await page.evaluate(() => {
     // Every value the progress bar takes, and whether it was shown.
@@ -335,11 +438,11 @@ try {
       return ['direction', 'encid'].map((id) => document.getElementById(id).disabled)
         .concat([...document.querySelectorAll('#preview input')].map((input) => input.disabled));
     });
-    check('a run locks the direction, the code page and the preview rows', locked.length > 2 && locked.every(Boolean),
+    check('a run locks the direction and the code page', locked.length === 2 && locked.every(Boolean),
           () => JSON.stringify(locked));
     await page.waitForSelector('#cancel:disabled');
-    check('the direction, the code page and the preview rows are free again after the run',
-          await page.evaluate(() => [...document.querySelectorAll('#direction, #encid, #preview input')].every((e) => !e.disabled)));
+    check('the direction and the code page are free again after the run',
+          await page.evaluate(() => [...document.querySelectorAll('#direction, #encid')].every((e) => !e.disabled)));
   }
   {
     const seen = await page.evaluate(() => window.cancelWithResult);
@@ -601,7 +704,8 @@ try {
     };
     const found = [];
     const text = ['header h1', 'header p', 'h2', '.field label', '#file-info', 'section > p', '#message', '#error',
-                  '#download', '#lacks-summary', '#lacks-list li', '.preview-encid', '.preview-text', '#map th',
+                  '#download', '#lacks-summary', '#lacks-list li', '.preview-encid', '.preview-text', '.preview-note',
+                  '.preview-best', '.preview-row[data-best] .preview-encid', '#preview-guess', '#map th',
                   '#map .char', '#map .byte', '#map .codepoint', '#map td.invisible .char', '.legend', '#convert'];
     for (const selector of text)
       for (const element of [...document.querySelectorAll(selector)].slice(0, 3))

@@ -8,9 +8,12 @@
 //     module's buffers and its block converters, against the Linux program;
 //   - failed reads, an input that can't be opened and failed writes;
 //   - each code page's table against the Linux program's dump, and the
-//     registry against its list.
+//     registry against its list;
+//   - the guess: texts whose code page is known, UTF-8, ASCII, empty and
+//     binary input, and a file past the bytes the guess reads, each
+//     against varuroru-guess -a on the same bytes.
 //
-//   node module_test.mjs <varuroru.js> <e2e-conversion-rows> <varuroru-untraced> <scratch dir>
+//   node module_test.mjs <varuroru.js> <e2e-conversion-rows> <varuroru-untraced> <varuroru-guess> <scratch dir>
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -18,9 +21,9 @@ import { join, resolve } from 'node:path';
 
 import { check, sameBytes, summary } from './checks.mjs';
 
-const [modulePath, rowsProgram, linuxProgram, scratch] = process.argv.slice(2);
+const [modulePath, rowsProgram, linuxProgram, guessProgram, scratch] = process.argv.slice(2);
 if (!scratch) {
-  console.error('usage: node module_test.mjs <varuroru.js> <e2e-conversion-rows> <varuroru-untraced> <scratch dir>');
+  console.error('usage: node module_test.mjs <varuroru.js> <e2e-conversion-rows> <varuroru-untraced> <varuroru-guess> <scratch dir>');
   process.exit(2);
 }
 const require = createRequire(import.meta.url);
@@ -321,6 +324,82 @@ check('an unknown encid has no table', converter.table(shared, 'cp852') === null
   const mine = pages.map((page) => `${page.encid}\t${page.description}`);
   check('the registry is the list', JSON.stringify(mine) === JSON.stringify(expected),
         () => `got ${JSON.stringify(mine)}, expected ${JSON.stringify(expected)}`);
+}
+
+// ---- The guess ----
+
+// The guess as varuroru-guess -a prints it: the word, then a line per
+// group, for all but UTF-8.
+function printed(guess) {
+  let text = `${guess.word}${guess.lowConfidence ? ' (low confidence)' : ''}\n`;
+  if (guess.kind !== 'utf8')
+    for (const group of guess.groups) text += `${(group.permille / 10).toFixed(1)}%`.padStart(6) + `  ${group.encids.join(' ')}\n`;
+  return text;
+}
+function guessedByTheProgram(bytes) {
+  const path = join(scratch, 'guessed');
+  writeFileSync(path, bytes);
+  return execFileSync(guessProgram, ['-a', path], { encoding: 'latin1', stdio: ['ignore', 'pipe', 'ignore'] });
+}
+const inPage = (encid, text) => linux([encid], encoder.encode(text));
+const czech = 'Vážený pane Dvořáku,\nposílám Vám účet za opravu střechy a okapů, jak jsme se domluvili.\n' +
+              'Děkuji Vám za rychlou práci a těším se na další spolupráci.\nS pozdravem Jiří Šťastný\n';
+const russian = 'Уважаемый Иван Петрович,\nпосылаю Вам счёт за ремонт крыши, как мы договорились.\n' +
+                'Спасибо за быструю работу, с уважением, Пётр Сергеевич.\n';
+const limit = converter.guessReadLimit(shared);
+check('the guess reads the first MiB', limit === 1024 * 1024, () => `${limit}`);
+// A UTF-8 text whose first MiB ends inside a character: UTF-8 all the
+// same, since the file goes on; those bytes alone are cut short.
+const longUtf8 = (() => {
+  const line = encoder.encode('Příliš žluťoučký kůň úpěl ďábelské ódy.\n');
+  const bytes = new Uint8Array(limit + 4096).fill(0x61);
+  for (let at = 0; at + line.length < limit - 1; at += line.length) bytes.set(line, at);
+  bytes.set(encoder.encode('ž\n'), limit - 1);
+  return bytes;
+})();
+check('the long text cuts a character at the limit', (longUtf8[limit] & 0xc0) === 0x80);
+for (const { name, bytes, expect } of [
+  { name: 'a Czech letter in 852', bytes: inPage('852', czech),
+    expect: (g) => g.kind === 'codePage' && g.word === '852' && !g.lowConfidence },
+  { name: 'a Russian letter in 866', bytes: inPage('866', russian),
+    expect: (g) => g.kind === 'codePage' && g.word === '866' && !g.lowConfidence &&
+                   JSON.stringify([...g.groups[0].encids].sort()) === '["808","866"]' && g.groups[0].permille > 900 },
+  // 808's euro sign is 866's currency sign: the two read it apart.
+  { name: 'a Russian letter with a euro sign in 808', bytes: inPage('808', russian + 'Итого 120 €.\n'),
+    expect: (g) => g.kind === 'codePage' && g.groups.every((group) => !(group.encids.includes('866') && group.encids.includes('808'))) },
+  { name: 'UTF-8', bytes: encoder.encode(czech), expect: (g) => g.kind === 'utf8' && g.word === 'utf-8' && !g.binary },
+  { name: 'ASCII', bytes: encoder.encode('Dear Sir,\nplease find the bill enclosed.\n'),
+    expect: (g) => g.kind === 'ascii' && g.word === '437' && !g.lowConfidence && g.groups.length === 1 && g.groups[0].encids.length === 12 },
+  { name: 'empty', bytes: new Uint8Array(0), expect: (g) => g.kind === 'empty' && g.word === '437' && !g.binary },
+  { name: 'binary', bytes: Uint8Array.from({ length: 3000 }, (_, i) => (i * 7919) % 256),
+    expect: (g) => g.binary && g.lowConfidence && g.groups.length > 0 },
+  { name: 'one byte above 127 between two letters', bytes: Uint8Array.of(0x78, 0x80, 0x79, 0x0a),
+    expect: (g) => g.kind === 'codePage' && g.lowConfidence && !g.binary },
+  { name: 'a NUL in 852 text', bytes: Uint8Array.of(...inPage('852', czech), 0),
+    expect: (g) => g.binary && g.lowConfidence && g.word === '852' },
+  // The guess is handed the input in pieces: all of them count.
+  { name: 'a Czech letter in 852 after 200 kB of ASCII',
+    bytes: converter.concat([encoder.encode('Dear Sir, the bill is enclosed.\n'.repeat(6400)), inPage('852', czech)]),
+    expect: (g) => g.kind === 'codePage' && g.word === '852' },
+  { name: 'UTF-8 past the limit, a character cut by it', bytes: longUtf8, expect: (g) => g.kind === 'utf8' },
+  { name: 'the limit\'s bytes alone, ending in a cut character', bytes: longUtf8.subarray(0, limit),
+    expect: (g) => g.kind === 'codePage' },
+]) {
+  // As the page hands it over: the first MiB, and whether that was all.
+  const guess = converter.guess(shared, bytes.subarray(0, limit), bytes.length <= limit);
+  check(`the guess of ${name}`, expect(guess), () => JSON.stringify(guess));
+  const expected = guessedByTheProgram(bytes);
+  check(`the guess of ${name} is varuroru-guess's`, printed(guess) === expected,
+        () => `${JSON.stringify(printed(guess))}, expected ${JSON.stringify(expected)}`);
+  check(`the guess of ${name} names its best group's first page`,
+        guess.kind === 'utf8' || guess.word === guess.groups[0].encids[0], () => JSON.stringify(guess));
+}
+// A guess in a fresh instance is the guess in the one used for all the
+// others: nothing carries over from one to the next.
+{
+  const bytes = inPage('852', czech);
+  const fresh = converter.guess(await createModule({}), bytes, true);
+  check('a guess carries nothing over', JSON.stringify(fresh) === JSON.stringify(converter.guess(shared, bytes, true)));
 }
 
 rmSync(scratch, { recursive: true, force: true });
