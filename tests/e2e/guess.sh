@@ -14,6 +14,7 @@ shift 2
 launcher=("$@")
 work=$(mktemp -d)
 trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
+. "$(dirname "$0")/../tally.sh"
 cd "$work" || exit 1
 # Nothing a case runs writes more than this, or runs longer.
 ulimit -f 1024
@@ -38,26 +39,22 @@ chmod 000 locked.txt
 help_first_line=$("${launcher[@]}" "$guess" | head -n 1)
 all_pages='437 775 808 850 852 857 858 866 1250 1252 kam maz'
 
-cases=0
-failures=0
 # row NAME EXIT STDOUT STDERR WORD...: STDOUT and STDERR as printf writes them.
 row()
 {
     local name=$1 code=$2 out=$3 err=$4
     shift 4
-    cases=$((cases + 1))
     timeout 20 "${launcher[@]}" "$guess" "$@" > out 2> err
     local got=$?
     printf -- "$out" > want.out
     printf -- "$err" > want.err
     if [ "$got" -ne "$code" ] || ! cmp -s out want.out || ! cmp -s err want.err; then
-        failures=$((failures + 1))
-        echo "FAIL: $name: exit $got (want $code)"
+        fail "$name: exit $got (want $code)"
         echo "  standard output:"; od -c out | sed 's/^/    /'
         echo "  wanted:"; od -c want.out | sed 's/^/    /'
         echo "  standard error:"; sed 's/^/    /' err
         echo "  wanted:"; sed 's/^/    /' want.err
-    fi
+    else pass; fi
 }
 
 row "852 text" 0 '852\n' '' czech.852
@@ -92,7 +89,6 @@ row "a file named -" 2 '' '-: ERROR: Failed to open input file.\n' -
 if [ "${#launcher[@]}" -gt 0 ] && [ "$(id -u)" -eq 0 ]; then
     echo "skipped through ${launcher[0]} as root: a file that can't be read"
 else
-    cases=$((cases + 1))
     if [ "$(id -u)" -eq 0 ]; then
         # A copy of the program where that user may run it: the build tree
         # may lie where others can't reach.
@@ -104,33 +100,26 @@ else
     fi
     got=$?
     if [ "$got" -ne 2 ] || [ -s out ] || [ "$(cat err)" != "$work/locked.txt: ERROR: Failed to open input file." ]; then
-        failures=$((failures + 1))
-        echo "FAIL: unreadable file: exit $got, $(cat out) / $(cat err)"
-    fi
+        fail "unreadable file: exit $got, $(cat out) / $(cat err)"
+    else pass; fi
 fi
 
-cases=$((cases + 1))
 timeout 20 "${launcher[@]}" "$guess" czech.852 > /dev/full 2> err
 got=$?
 if [ "$got" -ne 4 ] || [ "$(cat err)" != "ERROR: Failed to write output." ]; then
-    failures=$((failures + 1))
-    echo "FAIL: full output: exit $got, $(cat err)"
-fi
+    fail "full output: exit $got, $(cat err)"
+else pass; fi
 
-cases=$((cases + 1))
 case $help_first_line in
-"varuroru-guess v"*" Copyright (C) 2026 the varuroru authors") ;;
-*) failures=$((failures + 1)); echo "FAIL: help: $help_first_line" ;;
+"varuroru-guess v"*" Copyright (C) 2026 the varuroru authors") pass ;;
+*) fail "help: $help_first_line" ;;
 esac
 
 # The word is what varuroru -r reads the file with.
 for file in czech.852 russian.866; do
-    cases=$((cases + 1))
     "$varuroru" -r "$(timeout 20 "${launcher[@]}" "$guess" "$file")" "$file" > back.txt
     original=${file%.*}.txt
-    cmp -s back.txt "$original" || { failures=$((failures + 1)); echo "FAIL: $file did not come back as $original"; }
+    if cmp -s back.txt "$original"; then pass; else fail "$file did not come back as $original"; fi
 done
 
-[ "$cases" -gt 0 ] || { echo "FAIL: no cases ran"; exit 1; }
-echo "$((cases - failures)) of $cases guess cases passed"
-[ "$failures" -eq 0 ]
+finish "guess"
