@@ -51,24 +51,50 @@ fresh() {
     cases=$((cases + 1))
     mkdir "$work/case-$cases" && cd "$work/case-$cases" || exit 1
 }
+# Wine fails to start a process now and then, about once in some
+# thousands of starts on a machine under load, whatever the process: cmd
+# then says "Application could not be started", spawn.exe that
+# CreateProcessW failed, and a start from Unix ends with 1 and nothing
+# said. The program never ran, so nothing of it is there to see: the
+# command runs again, once, and the log says so. A fault of the program's
+# own shows again.
+again() {  # again WHAT COMMAND...: says so, and runs the command
+    echo "note: Wine could not start $1 for \"$case\"; running it again"
+    shift
+    "$@"
+}
 # Runs a command line through cmd in the case's directory; the program is
 # ..\varuroru.exe. Sets status to cmd's exit code, the program's. The line
 # holds no quotes: Wine hands them to cmd escaped with backslashes, which
 # cmd does not take away. A word with a blank goes through spawn.exe.
-through_cmd() {
+through_cmd_once() {
     timeout 120 "$wine" cmd /c "$1" </dev/null >"$work/wine.out" 2>&1
     status=$?
 }
+through_cmd() {
+    through_cmd_once "$1"
+    if grep -q 'Application could not be started' "$work/wine.out"; then again "a process" through_cmd_once "$1"; fi
+}
 # Runs spawn.exe OUT ERR COMMAND-LINE [PIPE TEXT] in the case's directory.
-spawned() {
+spawned_once() {
     timeout 120 "$wine" "$work/spawn.exe" "$@" </dev/null >"$work/wine.out" 2>&1
     status=$?
 }
+spawned() {
+    spawned_once "$@"
+    if [ "$status" = 125 ] && grep -q 'CreateProcessW failed' "$work/wine.out"; then
+        again "the program" spawned_once "$@"
+    fi
+}
 # Runs the program itself with ARGUMENTS, its output and messages into
 # out.txt in the case's directory.
-directly() {
+directly_once() {
     timeout 120 "$wine" "$work/varuroru.exe" "$@" </dev/null >out.txt 2>&1
     status=$?
+}
+directly() {
+    directly_once "$@"
+    if [ "$status" = 1 ] && [ ! -s out.txt ]; then again "the program" directly_once "$@"; fi
 }
 # FILE holds exactly the bytes of the printf format given.
 holds() {

@@ -19,6 +19,7 @@
 // end, as a program that hands a file over a pipe and is done.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 
@@ -112,8 +113,11 @@ int wmain(int argc, wchar_t* argv[])
         if (pipe == INVALID_HANDLE_VALUE || textLength < 0) return fail("spawn.exe: the named pipe could not be made");
     }
     PROCESS_INFORMATION process;
-    if (!CreateProcessW(nullptr, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
-        return fail("spawn.exe: CreateProcessW failed");
+    if (!CreateProcessW(nullptr, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        char message[64];
+        std::snprintf(message, sizeof message, "spawn.exe: CreateProcessW failed, error %lu", GetLastError());
+        return fail(message);
+    }
     if (pipe != INVALID_HANDLE_VALUE) {
         DWORD written = 0;
         bool connected = ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
