@@ -29,11 +29,11 @@ std::size_t cutOffTail(const unsigned char* bytes, std::size_t length);
 void widenCodePage(const unsigned char* bytes, std::size_t size, const std::uint16_t* table, wchar_t* out);
 
 // Writes bytes to stream, a console, as characters; false if the console
-// takes them not.
+// refuses them.
 bool writeConsole(io::Stream* stream, const unsigned char* bytes, std::size_t size);
 
 // Shows what a write to the console left pending, a sequence it cut off
-// that never came whole, as U+FFFD; false if the console takes it not.
+// that never came whole, as U+FFFD; false if the console refuses it.
 bool writePending(io::Stream* stream);
 
 }  // namespace windows

@@ -102,7 +102,7 @@ holds() {
     shift
     # shellcheck disable=SC2059
     printf "$@" > "$work/expected"
-    cmp -s "$file" "$work/expected"
+    same "$file" "$work/expected"
 }
 # The current directory holds exactly the names given.
 only() {
@@ -116,6 +116,14 @@ expect() {  # expect STATUS WHAT-FAILED [TESTS...]: status and then each test
         return
     fi
     pass
+}
+# FILE holds the same bytes as EXPECTED; where not, both are shown, so
+# that a failure says what differs.
+same() {
+    cmp -s "$1" "$2" && return 0
+    echo "  $1 ($(wc -c < "$1") bytes): $(od -An -tx1 "$1" | head -n 4 | tr -s ' \n' ' ')"
+    echo "  $2 ($(wc -c < "$2") bytes): $(od -An -tx1 "$2" | head -n 4 | tr -s ' \n' ' ')"
+    return 1
 }
 check() {  # check WHAT COMMAND...
     local what=$1
@@ -212,7 +220,7 @@ for name in 'žluťoučký.txt:852' 'źdźbło.txt:maz' 'письмо.txt:866' '
     through_cmd "..\\varuroru.exe $encid $file > out.txt"
     expect 0 "$case"
     "$linux" "$encid" "$file" > expected
-    check "$case: the Linux program's bytes" cmp -s out.txt expected
+    check "$case: the Linux program's bytes" same out.txt expected
 done
 
 fresh "input named in Czech with blanks, quoted"
@@ -220,7 +228,7 @@ printf "$text" > 'žluťoučký kůň úpěl.txt'
 spawned file:out.txt file:err.txt '..\varuroru.exe 852 "žluťoučký kůň úpěl.txt"'
 expect 0 "$case"
 "$linux" 852 'žluťoučký kůň úpěl.txt' > expected
-check "$case: the Linux program's bytes" cmp -s out.txt expected
+check "$case: the Linux program's bytes" same out.txt expected
 
 fresh "reverse of a file named in Cyrillic"
 printf '\217\340\250\242\245\342 \\u20AC\n' > 'отчёт.866'
@@ -240,7 +248,7 @@ for file in 'mapa-ěščřžýáíé.bin:852' 'mapa-łódź.bin:maz' 'карта
     through_cmd "..\\varuroru.exe -d $encid $name > out.txt"
     expect 0 "$case"
     "$linux" -d "$encid" "$work/expected.bin" > /dev/null
-    check "$case: the Linux program's dump under that very name" cmp -s "$name" "$work/expected.bin"
+    check "$case: the Linux program's dump under that very name" same "$name" "$work/expected.bin"
     check "$case: nothing else" only "$name" out.txt
     rm -f "$work/expected.bin"
 done
@@ -281,8 +289,8 @@ mkdir sub
 through_cmd '..\varuroru.exe -d 852 sub\rel.bin && ..\varuroru.exe -d 852 %CD%\sub\full.bin'
 expect 0 "$case"
 "$linux" -d 852 "$work/expected.bin" > /dev/null
-check "$case: relative" cmp -s sub/rel.bin "$work/expected.bin"
-check "$case: full" cmp -s sub/full.bin "$work/expected.bin"
+check "$case: relative" same sub/rel.bin "$work/expected.bin"
+check "$case: full" same sub/full.bin "$work/expected.bin"
 check "$case: nothing else" test "$(ls -A sub | tr '\n' ' ')" = "full.bin rel.bin "
 rm -f "$work/expected.bin"
 
@@ -325,7 +333,7 @@ done
 through_cmd '..\varuroru.exe -d 852 map.bin > out.txt'
 expect 0 "$case"
 "$linux" -d 852 "$work/expected.bin" > /dev/null
-check "$case: the dump" cmp -s map.bin "$work/expected.bin"
+check "$case: the dump" same map.bin "$work/expected.bin"
 check "$case: no message" test ! -s out.txt
 check "$case: every other file there, untouched" \
     test "$(find . -name '~varuroru-*-0.tmp' -size 8c -exec grep -lx foreign {} + | wc -l)" = 4096
@@ -384,7 +392,7 @@ for mode in null invalid broken; do
     spawned "$mode" file:err.txt '..\varuroru.exe -d 437 out.bin'
     expect 0 "$case"
     "$linux" -d 437 "$work/expected.bin" > /dev/null
-    check "$case: the dump" cmp -s out.bin "$work/expected.bin"
+    check "$case: the dump" same out.bin "$work/expected.bin"
     check "$case: no message" test ! -s err.txt
     rm -f "$work/expected.bin"
 done
@@ -435,7 +443,7 @@ status=$?
 expect 0 "$case"
 console_text screen.txt > shown.txt
 "$linux" -r 437 in.437 > expected.txt
-check "$case: every é whole" cmp -s shown.txt expected.txt
+check "$case: every é whole" same shown.txt expected.txt
 
 # A sequence that the console writer's 4,096-byte piece cuts (U+0800, the
 # first of three bytes whose lead is E0) shows whole: 4,094 bytes before
@@ -450,7 +458,7 @@ console_text screen.txt > shown.txt
 # (The Linux program would trace the escape: the expected text is the
 # input with the escape made the character, all else ASCII.)
 LC_ALL=C sed 's/\\u0800/\xe0\xa0\x80/' in.437 > expected.txt
-check "$case: U+0800 whole" cmp -s shown.txt expected.txt
+check "$case: U+0800 whole" same shown.txt expected.txt
 
 # A forward conversion to a console shows the text as it will look in the
 # code page: each byte as its character there, not as UTF-8.
@@ -471,7 +479,7 @@ for row in '852:P\305\231\303\255\305\241ern\304\233 \342\202\254\n:P\305\231\30
     through_cmd "..\\varuroru.exe $encid in.txt > out.txt"
     expect 0 "$case (redirected)"
     "$linux" "$encid" in.txt > expected.bin
-    check "$case: redirected, the Linux program's bytes" cmp -s out.txt expected.bin
+    check "$case: redirected, the Linux program's bytes" same out.txt expected.bin
 done
 
 echo "$passed passed, $failed failed"
