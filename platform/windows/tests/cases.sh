@@ -425,10 +425,20 @@ expect 4 "$case"
 console_text() {
     LC_ALL=C sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' "$1"
 }
+# Runs COMMAND on a terminal, which Wine makes the program's console; what
+# the terminal shows goes to screen.txt. A run that ends with 1 and shows
+# nothing is Wine failing to start it, as above.
+on_console_once() {
+    timeout 60 script -qec "$1" /dev/null </dev/null > screen.txt 2>&1
+    status=$?
+}
+on_console() {
+    on_console_once "$1"
+    if [ "$status" = 1 ] && [ -z "$(console_text screen.txt)" ]; then again "the program" on_console_once "$1"; fi
+}
 fresh "reverse output on the console shows the characters"
 printf 'P\375\241\347ern\330 \\u20AC\n' > in.852
-timeout 60 script -qec "'$wine' '$work/varuroru.exe' -r 852 in.852" /dev/null </dev/null > screen.txt 2>&1
-status=$?
+on_console "'$wine' '$work/varuroru.exe' -r 852 in.852"
 expect 0 "$case"
 console_text screen.txt > shown.txt
 check "$case: Příšerně €" holds shown.txt 'P\305\231\303\255\305\241ern\304\233 \342\202\254\n'
@@ -438,8 +448,7 @@ check "$case: Příšerně €" holds shown.txt 'P\305\231\303\255\305\241ern\30
 fresh "a character cut by the output buffer shows whole on the console"
 line=a$(printf '\202%.0s' $(seq 39))
 for _ in $(seq 1000); do printf '%s\n' "$line"; done > in.437
-timeout 60 script -qec "'$wine' '$work/varuroru.exe' -r 437 in.437" /dev/null </dev/null > screen.txt 2>&1
-status=$?
+on_console "'$wine' '$work/varuroru.exe' -r 437 in.437"
 expect 0 "$case"
 console_text screen.txt > shown.txt
 "$linux" -r 437 in.437 > expected.txt
@@ -451,8 +460,7 @@ check "$case: every é whole" same shown.txt expected.txt
 fresh "a sequence across the console writer's piece shows whole"
 { for _ in $(seq 102); do printf 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n'; done; printf 'aaaaaaaaaaaaaa\\u0800\n'; } > in.437
 check "$case: 4,094 bytes before the escape" test "$(grep -bo '\\u0800' in.437 | cut -d: -f1)" = 4094
-timeout 60 script -qec "'$wine' '$work/varuroru.exe' -r 437 in.437" /dev/null </dev/null > screen.txt 2>&1
-status=$?
+on_console "'$wine' '$work/varuroru.exe' -r 437 in.437"
 expect 0 "$case"
 console_text screen.txt > shown.txt
 # (The Linux program would trace the escape: the expected text is the
@@ -470,8 +478,7 @@ for row in '852:P\305\231\303\255\305\241ern\304\233 \342\202\254\n:P\305\231\30
     [ -n "$shown" ] || shown=$text
     fresh "forward output to $encid on the console shows its characters"
     printf "$text" > in.txt
-    timeout 60 script -qec "'$wine' '$work/varuroru.exe' $encid in.txt" /dev/null </dev/null > screen.txt 2>&1
-    status=$?
+    on_console "'$wine' '$work/varuroru.exe' $encid in.txt"
     expect 0 "$case"
     console_text screen.txt > shown.txt
     check "$case: the characters" holds shown.txt "$shown"
