@@ -9,6 +9,10 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 find_program(VARURORU_WINDOWS_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++
              DOC "The mingw-w64 g++ that compiles the Windows programs")
 set(CMAKE_CXX_COMPILER ${VARURORU_WINDOWS_CXX})
+# windres, for the programs' resources (their application manifest).
+find_program(VARURORU_WINDOWS_RC NAMES x86_64-w64-mingw32-windres
+             DOC "The mingw-w64 windres that makes the Windows programs' resources objects")
+set(CMAKE_RC_COMPILER ${VARURORU_WINDOWS_RC})
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -1,5 +1,7 @@
 #include "arguments.h"
 
+#include <windows.h>
+
 namespace windows {
 
 namespace {
@@ -9,55 +11,15 @@ namespace {
 // command line Windows passes.
 char wordStorage[3 * 32768 + maxWords];
 
-bool isHighSurrogate(unsigned unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool isLowSurrogate(unsigned unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 }  // namespace
 
 std::size_t utf8FromUtf16(const wchar_t* text, char* out, std::size_t room)
 {
-    std::size_t length = 0;
-    for (const wchar_t* unit = text;; ++unit) {
-        unsigned long codepoint = static_cast<unsigned short>(*unit);
-        if (isLowSurrogate(codepoint)) return 0;
-        if (isHighSurrogate(codepoint)) {
-            unsigned low = static_cast<unsigned short>(unit[1]);
-            if (!isLowSurrogate(low)) return 0;
-            codepoint = 0x10000 + ((codepoint - 0xD800) << 10) + (low - 0xDC00);
-            ++unit;
-        }
-        unsigned char form[4];
-        std::size_t size;
-        if (codepoint < 0x80) {
-            form[0] = static_cast<unsigned char>(codepoint);
-            size = 1;
-        } else if (codepoint < 0x800) {
-            form[0] = static_cast<unsigned char>(0xC0 | codepoint >> 6);
-            form[1] = static_cast<unsigned char>(0x80 | (codepoint & 0x3F));
-            size = 2;
-        } else if (codepoint < 0x10000) {
-            form[0] = static_cast<unsigned char>(0xE0 | codepoint >> 12);
-            form[1] = static_cast<unsigned char>(0x80 | (codepoint >> 6 & 0x3F));
-            form[2] = static_cast<unsigned char>(0x80 | (codepoint & 0x3F));
-            size = 3;
-        } else {
-            form[0] = static_cast<unsigned char>(0xF0 | codepoint >> 18);
-            form[1] = static_cast<unsigned char>(0x80 | (codepoint >> 12 & 0x3F));
-            form[2] = static_cast<unsigned char>(0x80 | (codepoint >> 6 & 0x3F));
-            form[3] = static_cast<unsigned char>(0x80 | (codepoint & 0x3F));
-            size = 4;
-        }
-        if (room - length < size) return 0;
-        for (std::size_t i = 0; i < size; ++i) out[length++] = static_cast<char>(form[i]);
-        if (codepoint == 0) return length;
-    }
+    // WC_ERR_INVALID_CHARS: an unpaired surrogate fails the conversion
+    // rather than becoming U+FFFD. A length of -1 converts the NUL too.
+    int capacity = room < 0x7FFFFFFF ? static_cast<int>(room) : 0x7FFFFFFF;
+    int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, out, capacity, nullptr, nullptr);
+    return length > 0 ? static_cast<std::size_t>(length) : 0;
 }
 
 bool wordsInUtf8(int argc, wchar_t* argv[], char* words[])

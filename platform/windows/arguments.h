@@ -1,7 +1,7 @@
 // The command line's words as run() takes them: wmain hands them over in
 // UTF-16, and they become UTF-8 here, once, at the edge.
-#ifndef VARURORU_ARGUMENTS_H
-#define VARURORU_ARGUMENTS_H
+#ifndef VARURORU_WINDOWS_ARGUMENTS_H
+#define VARURORU_WINDOWS_ARGUMENTS_H
 
 #include <cstddef>
 

@@ -30,12 +30,4 @@ constexpr std::size_t outputBufferSize = 64 * 1024;
 
 }  // namespace profile
 
-namespace io {
-
-// A Win32 handle with what the stream layer has learnt of it; defined by
-// the stream layer (streams.cpp), the only code that sees windows.h.
-struct Stream;
-
-}  // namespace io
-
 #endif

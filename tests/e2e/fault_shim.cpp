@@ -22,6 +22,11 @@
 //   no-rename-noreplace  renameat2 with RENAME_NOREPLACE fails with EINVAL,
 //                        as on NFS and CIFS
 //   fsync-eio            fsync fails with EIO
+//   race-on-fsync        as soon as the first fsync is done, something else
+//                        comes to stand at the path VARURORU_FAULT_PATH: a
+//                        racer that takes the name between a file's flush
+//                        and its naming, where the naming is out of reach
+//                        (Wine's wineserver makes it)
 //   race-create          just before the first file is created (an open with
 //                        O_CREAT), something else comes to stand at its path
 //   race-name            just before the first linkat or renameat2 gives a
@@ -356,7 +361,14 @@ int fsync(int descriptor)
         errno = EIO;
         return -1;
     }
-    return real<int (*)(int)>("fsync")(descriptor);
+    int result = real<int (*)(int)>("fsync")(descriptor);
+    static bool raced = false;
+    const char* path = std::getenv("VARURORU_FAULT_PATH");
+    if (!raced && path != nullptr && faultNamed("race-on-fsync")) {
+        raced = true;
+        race(path);
+    }
+    return result;
 }
 
 int linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags)

@@ -1,18 +1,28 @@
-// The command line's conversion from UTF-16 to UTF-8, run on the build
-// machine: every code point against glibc's iconv, which shares no code
-// with it, and every way a surrogate can stand alone.
-#include <iconv.h>
-
-#include <gtest/gtest.h>
+// The command line's conversion from UTF-16 to UTF-8, run under Wine: the
+// system's own conversion, as the program calls it, checked for every code
+// point against UTF-8 written here from its definition, and for every way
+// a surrogate can stand alone. Exits 0 when every check holds.
+#include <windows.h>
 
 #include <cstdint>
-#include <optional>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "arguments.h"
 
 namespace {
+
+int failures = 0;
+int checks = 0;
+
+void check(bool holds, const char* what, std::uint32_t value = 0)
+{
+    ++checks;
+    if (holds) return;
+    if (++failures <= 20) std::printf("FAIL %s (0x%X)\n", what, static_cast<unsigned>(value));
+}
 
 // The UTF-16 units of a code point, from the definition.
 std::vector<wchar_t> utf16(std::uint32_t codepoint)
@@ -22,28 +32,31 @@ std::vector<wchar_t> utf16(std::uint32_t codepoint)
     return {static_cast<wchar_t>(0xD800 + (offset >> 10)), static_cast<wchar_t>(0xDC00 + (offset & 0x3FF))};
 }
 
-// iconv's UTF-8 of UTF-16 units, or nullopt where it refuses them.
-std::optional<std::string> oracle(const std::vector<wchar_t>& units)
+// The UTF-8 bytes of a code point, from the definition.
+std::string utf8(std::uint32_t codepoint)
 {
-    static iconv_t converter = iconv_open("UTF-8", "UTF-16LE");
-    std::string in;
-    for (wchar_t unit : units) {
-        in += static_cast<char>(unit & 0xFF);
-        in += static_cast<char>(unit >> 8 & 0xFF);
+    std::string bytes;
+    if (codepoint < 0x80) {
+        bytes += static_cast<char>(codepoint);
+    } else if (codepoint < 0x800) {
+        bytes += static_cast<char>(0xC0 | codepoint >> 6);
+        bytes += static_cast<char>(0x80 | (codepoint & 0x3F));
+    } else if (codepoint < 0x10000) {
+        bytes += static_cast<char>(0xE0 | codepoint >> 12);
+        bytes += static_cast<char>(0x80 | (codepoint >> 6 & 0x3F));
+        bytes += static_cast<char>(0x80 | (codepoint & 0x3F));
+    } else {
+        bytes += static_cast<char>(0xF0 | codepoint >> 18);
+        bytes += static_cast<char>(0x80 | (codepoint >> 12 & 0x3F));
+        bytes += static_cast<char>(0x80 | (codepoint >> 6 & 0x3F));
+        bytes += static_cast<char>(0x80 | (codepoint & 0x3F));
     }
-    char out[16];
-    char* inNext = in.data();
-    char* outNext = out;
-    std::size_t inLeft = in.size(), outLeft = sizeof out;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(converter, &inNext, &inLeft, &outNext, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
-        return std::nullopt;
-    return std::string(out, outNext);
+    return bytes;
 }
 
-// The function's UTF-8 of units between two ASCII letters, without the NUL,
-// or nullopt where it refuses them.
-std::optional<std::string> converted(const std::vector<wchar_t>& units, std::size_t room = 64)
+// The function's UTF-8 of units between two ASCII letters, the NUL
+// included; "refused" where it refuses them.
+std::string converted(const std::vector<wchar_t>& units, std::size_t room = 64)
 {
     std::vector<wchar_t> text = {L'a'};
     text.insert(text.end(), units.begin(), units.end());
@@ -51,71 +64,69 @@ std::optional<std::string> converted(const std::vector<wchar_t>& units, std::siz
     text.push_back(L'\0');
     char out[64];
     std::size_t length = windows::utf8FromUtf16(text.data(), out, room);
-    if (length == 0) return std::nullopt;
-    EXPECT_EQ(out[length - 1], '\0');
-    return std::string(out, length - 1);
+    if (length == 0) return "refused";
+    return std::string(out, length);
 }
 
-std::string hex(const std::string& bytes)
+void everyCodePoint()
 {
-    std::string text;
-    for (unsigned char byte : bytes) text += "0123456789ABCDEF"[byte >> 4], text += "0123456789ABCDEF"[byte & 15];
-    return text;
-}
-
-TEST(Arguments, EveryCodePointAsIconvWritesIt)
-{
-    ASSERT_NE(iconv_open("UTF-8", "UTF-16LE"), reinterpret_cast<iconv_t>(-1));
-    int checked = 0;
+    int converted_ = 0;
     for (std::uint32_t codepoint = 1; codepoint <= 0x10FFFF; ++codepoint) {
         if (codepoint >= 0xD800 && codepoint <= 0xDFFF) continue;
-        std::optional<std::string> expected = oracle(utf16(codepoint));
-        ASSERT_TRUE(expected) << std::hex << codepoint;
-        std::optional<std::string> got = converted(utf16(codepoint));
-        ASSERT_TRUE(got) << "U+" << std::hex << codepoint << " refused";
-        ASSERT_EQ(hex(*got), hex("a" + *expected + "z")) << "U+" << std::hex << codepoint;
-        ++checked;
+        bool same = converted(utf16(codepoint)) == "a" + utf8(codepoint) + "z" + std::string(1, '\0');
+        check(same, "a code point's UTF-8", codepoint);
+        converted_ += same;
     }
-    EXPECT_EQ(checked, 0x10FFFF - 2048);
+    check(converted_ == 0x10FFFF - 2048, "every code point but the surrogates converted");
 }
 
-TEST(Arguments, EveryLoneSurrogateIsRefused)
+void everyLoneSurrogate()
 {
-    for (wchar_t unit = 0xD800; unit <= 0xDFFF; ++unit) {
+    for (std::uint32_t unit = 0xD800; unit <= 0xDFFF; ++unit) {
         // Alone before an ASCII letter, and two alike.
-        EXPECT_FALSE(converted({unit})) << std::hex << static_cast<unsigned>(unit);
-        EXPECT_FALSE(converted({unit, unit})) << std::hex << static_cast<unsigned>(unit);
-        EXPECT_FALSE(oracle({unit, L'z'})) << "iconv takes " << std::hex << static_cast<unsigned>(unit);
+        check(converted({static_cast<wchar_t>(unit)}) == "refused", "a lone surrogate refused", unit);
+        check(converted({static_cast<wchar_t>(unit), static_cast<wchar_t>(unit)}) == "refused",
+              "two like surrogates refused", unit);
     }
-    // A low one before a high one is no pair; nor is a high one at the
-    // end of the word.
-    EXPECT_FALSE(converted({0xDC00, 0xD800}));
+    // A low one before a high one is no pair; nor is a high one at the end
+    // of the word.
+    check(converted({0xDC00, 0xD800}) == "refused", "a low surrogate before a high one refused");
     wchar_t highAtEnd[] = {L'a', 0xDBFF, L'\0'};
     char out[16];
-    EXPECT_EQ(windows::utf8FromUtf16(highAtEnd, out, sizeof out), 0u);
+    check(windows::utf8FromUtf16(highAtEnd, out, sizeof out) == 0, "a high surrogate at the end refused");
 }
 
-TEST(Arguments, RoomIsCountedToTheNul)
+void roomIsCountedToTheNul()
 {
     // "a", U+1F600 (four bytes), "z" and the NUL: seven bytes.
-    EXPECT_TRUE(converted(utf16(0x1F600), 7));
-    EXPECT_FALSE(converted(utf16(0x1F600), 6));
+    check(converted(utf16(0x1F600), 7) != "refused", "seven bytes fit in seven");
+    check(converted(utf16(0x1F600), 6) == "refused", "seven bytes do not fit in six");
 }
 
-TEST(Arguments, WordsKeepTheirOrderAndEndWithNull)
+void wordsKeepTheirOrderAndEndWithNull()
 {
     wchar_t program[] = L"varuroru.exe", encid[] = L"852", name[] = {L'p', 0x0159, L'.', L't', L'x', L't', L'\0'};
     wchar_t* argv[] = {program, encid, name, nullptr};
     char* words[4] = {};
-    ASSERT_TRUE(windows::wordsInUtf8(3, argv, words));
-    EXPECT_STREQ(words[0], "varuroru.exe");
-    EXPECT_STREQ(words[1], "852");
-    EXPECT_STREQ(words[2], "p\xC5\x99.txt");
-    EXPECT_EQ(words[3], nullptr);
+    check(windows::wordsInUtf8(3, argv, words), "three words converted");
+    check(words[0] != nullptr && std::strcmp(words[0], "varuroru.exe") == 0, "the first word");
+    check(words[1] != nullptr && std::strcmp(words[1], "852") == 0, "the second word");
+    check(words[2] != nullptr && std::strcmp(words[2], "p\xC5\x99.txt") == 0, "the third word");
+    check(words[3] == nullptr, "the words end with a null pointer");
 
     wchar_t lone[] = {L'a', 0xD800, L'\0'};
     wchar_t* refused[] = {program, encid, lone, nullptr};
-    EXPECT_FALSE(windows::wordsInUtf8(3, refused, words));
+    check(!windows::wordsInUtf8(3, refused, words), "a word with a lone surrogate refuses them all");
 }
 
 }  // namespace
+
+int wmain()
+{
+    everyCodePoint();
+    everyLoneSurrogate();
+    roomIsCountedToTheNul();
+    wordsKeepTheirOrderAndEndWithNull();
+    std::printf("%d checks, %d failed\n", checks, failures);
+    return failures == 0 && checks > 0 ? 0 : 1;
+}

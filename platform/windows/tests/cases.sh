@@ -7,37 +7,86 @@
 # that no shell can give, or through a terminal (script), which Wine makes
 # a console.
 #
-#   cases.sh EXE SPAWN WINE LINUX_PROGRAM
+#   cases.sh EXE SPAWN WINE WINESERVER LINUX_PROGRAM FAULT_SHIM
 #
 # LINUX_PROGRAM is the oracle for converted bytes and dumps: the Windows
-# program writes the same bytes. The tests' environment (WINEPREFIX, a
-# running wineserver, a UTF-8 locale) comes from CTest.
+# program writes the same bytes. FAULT_SHIM is the tests' LD_PRELOAD
+# library (tests/e2e/fault_shim.cpp), which fails or races Wine's own
+# system calls. The run has a prefix and a wineserver of its own, in its
+# own temporary directory, so that nothing of another run, in this tree or
+# another, can meet it; the rest of the environment (WINEDEBUG, a UTF-8
+# locale) comes from CTest.
 set -u
 exe=$(realpath "$1")
 spawn=$(realpath "$2")
 wine=$3
-linux=$(realpath "$4")
+wineserver=$4
+linux=$(realpath "$5")
+shim=$(realpath "$6")
+fixture=$(dirname "$(realpath "$0")")/wine-fixture.sh
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+export WINEPREFIX="$work/prefix"
+trap 'sh "$fixture" stop "$WINEPREFIX" "$wineserver" >/dev/null; rm -rf "$work"' EXIT
 cp "$exe" "$work/varuroru.exe" && cp "$spawn" "$work/spawn.exe" || exit 1
+sh "$fixture" start "$WINEPREFIX" "$wine" "$wineserver" || exit 1
+# No file the program writes grows past 64 MB (ulimit counts in KB); the
+# largest a case expects is below 1 MB.
+ulimit -f 65536
 
 . "$(dirname "$0")/../../../tests/tally.sh"
-fresh() {  # an empty directory for the case, the current one
+# An empty directory for the case, the current one: a new one each time,
+# never a name that an earlier case's directory had, which Wine may still
+# know.
+directories=0
+fresh() {
     case=$1
-    rm -rf "$work/case" && mkdir "$work/case" && cd "$work/case" || exit 1
+    directories=$((directories + 1))
+    mkdir "$work/case-$directories" && cd "$work/case-$directories" || exit 1
+}
+# Wine fails to start a process now and then, about once in some
+# thousands of starts on a machine under load, whatever the process: cmd
+# then says "Application could not be started", spawn.exe that
+# CreateProcessW failed, and a start from Unix ends with 1 and nothing
+# said. The program never ran, so nothing of it is there to see: the
+# command runs again, once, and the log says so. A fault of the program's
+# own shows again.
+again() {  # again WHAT COMMAND...: says so, and runs the command
+    echo "note: Wine could not start $1 for \"$case\"; running it again"
+    shift
+    "$@"
 }
 # Runs a command line through cmd in the case's directory; the program is
 # ..\varuroru.exe. Sets status to cmd's exit code, the program's. The line
 # holds no quotes: Wine hands them to cmd escaped with backslashes, which
 # cmd does not take away. A word with a blank goes through spawn.exe.
-through_cmd() {
-    "$wine" cmd /c "$1" </dev/null >"$work/wine.out" 2>&1
+through_cmd_once() {
+    timeout 120 "$wine" cmd /c "$1" </dev/null >"$work/wine.out" 2>&1
     status=$?
 }
-# Runs spawn.exe OUT ERR COMMAND-LINE in the case's directory.
-spawned() {
-    "$wine" "$work/spawn.exe" "$@" </dev/null >"$work/wine.out" 2>&1
+through_cmd() {
+    through_cmd_once "$1"
+    if grep -q 'Application could not be started' "$work/wine.out"; then again "a process" through_cmd_once "$1"; fi
+}
+# Runs spawn.exe OUT ERR COMMAND-LINE [PIPE TEXT] in the case's directory.
+spawned_once() {
+    timeout 120 "$wine" "$work/spawn.exe" "$@" </dev/null >"$work/wine.out" 2>&1
     status=$?
+}
+spawned() {
+    spawned_once "$@"
+    if [ "$status" = 125 ] && grep -q 'CreateProcessW failed' "$work/wine.out"; then
+        again "the program" spawned_once "$@"
+    fi
+}
+# Runs the program itself with ARGUMENTS, its output and messages into
+# out.txt in the case's directory.
+directly_once() {
+    timeout 120 "$wine" "$work/varuroru.exe" "$@" </dev/null >out.txt 2>&1
+    status=$?
+}
+directly() {
+    directly_once "$@"
+    if [ "$status" = 1 ] && [ ! -s out.txt ]; then again "the program" directly_once "$@"; fi
 }
 # FILE holds exactly the bytes of the printf format given.
 holds() {
@@ -45,7 +94,7 @@ holds() {
     shift
     # shellcheck disable=SC2059
     printf "$@" > "$work/expected"
-    cmp -s "$file" "$work/expected"
+    same "$file" "$work/expected"
 }
 # The current directory holds exactly the names given.
 only() {
@@ -60,6 +109,14 @@ expect() {  # expect STATUS WHAT-FAILED [TESTS...]: status and then each test
     fi
     pass
 }
+# FILE holds the same bytes as EXPECTED; where not, both are shown, so
+# that a failure says what differs.
+same() {
+    cmp -s "$1" "$2" && return 0
+    echo "  $1 ($(wc -c < "$1") bytes): $(od -An -tx1 "$1" | head -n 4 | tr -s ' \n' ' ')"
+    echo "  $2 ($(wc -c < "$2") bytes): $(od -An -tx1 "$2" | head -n 4 | tr -s ' \n' ' ')"
+    return 1
+}
 check() {  # check WHAT COMMAND...
     local what=$1
     shift
@@ -72,6 +129,7 @@ selfError=$'ERROR: Input file is output file.\n'
 writeError=$'ERROR: Failed to write output.\n'
 notUtf16=$'ERROR: An argument is not valid UTF-16.\n'
 notWritten=$'ERROR: output file could not be written.\n'
+notCreated=$'ERROR: output file could not be created.\n'
 
 # --- Input that is the output file, told by volume and file index ---------
 
@@ -129,6 +187,14 @@ through_cmd '..\varuroru.exe -r 437 in.txt > out.txt'
 expect 0 "$case"
 check "$case: bytes" holds out.txt 'a\r\nb\rc\032d\n\303\251'
 
+# NUL is a character device like a console, but takes bytes.
+for line in '437 in.txt' '-r 437 in.txt' '-l'; do
+    fresh "output to NUL: $line"
+    printf 'caf\303\251 \202\n' > in.txt
+    through_cmd "..\\varuroru.exe $line > NUL"
+    expect 0 "$case"
+done
+
 fresh "a word with * is a name, not a pattern"
 printf 'a\n' > a.txt
 printf 'b\n' > b.txt
@@ -146,7 +212,7 @@ for name in 'žluťoučký.txt:852' 'źdźbło.txt:maz' 'письмо.txt:866' '
     through_cmd "..\\varuroru.exe $encid $file > out.txt"
     expect 0 "$case"
     "$linux" "$encid" "$file" > expected
-    check "$case: the Linux program's bytes" cmp -s out.txt expected
+    check "$case: the Linux program's bytes" same out.txt expected
 done
 
 fresh "input named in Czech with blanks, quoted"
@@ -154,7 +220,7 @@ printf "$text" > 'žluťoučký kůň úpěl.txt'
 spawned file:out.txt file:err.txt '..\varuroru.exe 852 "žluťoučký kůň úpěl.txt"'
 expect 0 "$case"
 "$linux" 852 'žluťoučký kůň úpěl.txt' > expected
-check "$case: the Linux program's bytes" cmp -s out.txt expected
+check "$case: the Linux program's bytes" same out.txt expected
 
 fresh "reverse of a file named in Cyrillic"
 printf '\217\340\250\242\245\342 \\u20AC\n' > 'отчёт.866'
@@ -174,7 +240,7 @@ for file in 'mapa-ěščřžýáíé.bin:852' 'mapa-łódź.bin:maz' 'карта
     through_cmd "..\\varuroru.exe -d $encid $name > out.txt"
     expect 0 "$case"
     "$linux" -d "$encid" "$work/expected.bin" > /dev/null
-    check "$case: the Linux program's dump under that very name" cmp -s "$name" "$work/expected.bin"
+    check "$case: the Linux program's dump under that very name" same "$name" "$work/expected.bin"
     check "$case: nothing else" only "$name" out.txt
     rm -f "$work/expected.bin"
 done
@@ -186,8 +252,8 @@ check "$case: the file 😀.bin" test "$(wc -c < '😀.bin')" = 256
 
 # --- Device names and directories as the dump target ----------------------
 
-for name in NUL nul CON COM1 com9 LPT1 AUX PRN nul.txt Com1.log 'NUL:' 'nul .txt' 'CONOUT$' 'conin$' \
-        'adir\nul' 'adir/CON.bin' 'COM¹' '\\.\NUL'; do
+for name in NUL nul CON COM1 com9 COM0 LPT1 LPT0 AUX PRN nul.txt Com1.log com0.log 'NUL:' 'nul .txt' 'CONOUT$' \
+        'conin$' 'adir\nul' 'adir/CON.bin' 'COM¹' '\\.\NUL' '\\.\pipe\x'; do
     fresh "dump to the device name $name"
     mkdir adir
     if [ "$name" = 'nul .txt' ]; then
@@ -215,8 +281,8 @@ mkdir sub
 through_cmd '..\varuroru.exe -d 852 sub\rel.bin && ..\varuroru.exe -d 852 %CD%\sub\full.bin'
 expect 0 "$case"
 "$linux" -d 852 "$work/expected.bin" > /dev/null
-check "$case: relative" cmp -s sub/rel.bin "$work/expected.bin"
-check "$case: full" cmp -s sub/full.bin "$work/expected.bin"
+check "$case: relative" same sub/rel.bin "$work/expected.bin"
+check "$case: full" same sub/full.bin "$work/expected.bin"
 check "$case: nothing else" test "$(ls -A sub | tr '\n' ' ')" = "full.bin rel.bin "
 rm -f "$work/expected.bin"
 
@@ -230,12 +296,57 @@ check "$case: kept" holds out.bin 'mine\n'
 # A dump whose writes fail (a file size limit: Wine's writes then fail as
 # a full disk's would) leaves nothing, not even its new file.
 fresh "a dump that can't be written leaves nothing"
-printed=$(bash -c 'trap "" XFSZ; ulimit -f 0; exec "$@"' limited "$wine" "$work/varuroru.exe" -d 852 out.bin \
+printed=$(timeout 120 bash -c 'trap "" XFSZ; ulimit -f 0; exec "$@"' limited "$wine" "$work/varuroru.exe" -d 852 out.bin \
           2>&1 </dev/null)
 status=$?
 expect 1 "$case"
 check "$case: message" test "$printed" = "${notWritten%$'\n'}"
 check "$case: nothing left" only
+
+# A name with a part longer than any file system holds can't be made: it
+# is refused before anything is written, as the Linux program refuses it.
+long=$(printf 'N%.0s' $(seq 5000))
+for name in "$long" "$long.bin" "adir\\$long" "$long\\map.bin"; do
+    fresh "dump named with a part of ${#name} characters"
+    mkdir adir
+    directly -d 437 "$name"
+    expect 1 "$case"
+    check "$case: message" holds out.txt '%s' "$notCreated"
+    check "$case: nothing made" only adir out.txt
+    check "$case: nothing made in adir" test -z "$(ls -A adir)"
+done
+
+# The dump's new file never takes the place of another's: the first name
+# tried for it, in every process's numbering Wine hands out, is taken.
+fresh "others' files at the names the dump's new file tries first"
+for id in $(seq 0 4 16380); do
+    printf 'foreign\n' > "$(printf '~varuroru-%x-0.tmp' "$id")"
+done
+through_cmd '..\varuroru.exe -d 852 map.bin > out.txt'
+expect 0 "$case"
+"$linux" -d 852 "$work/expected.bin" > /dev/null
+check "$case: the dump" same map.bin "$work/expected.bin"
+check "$case: no message" test ! -s out.txt
+check "$case: every other file there, untouched" \
+    test "$(find . -name '~varuroru-*-0.tmp' -size 8c -exec grep -lx foreign {} + | wc -l)" = 4096
+check "$case: nothing else" test "$(ls -A | wc -l)" = 4098
+rm -f "$work/expected.bin"
+
+# Wine's own system calls fail or race through the fault library: the
+# flush of the dump's new file (fsync), and a racer that takes the name
+# between the flush and the move.
+fresh "a dump whose flush fails leaves nothing"
+LD_PRELOAD=$shim VARURORU_FAULTS=fsync-eio directly -d 852 map.bin
+expect 1 "$case"
+check "$case: message" holds out.txt '%s' "$notWritten"
+check "$case: nothing left" only out.txt
+
+fresh "a name taken between the flush and the move is kept"
+LD_PRELOAD=$shim VARURORU_FAULTS=race-on-fsync VARURORU_FAULT_PATH=$PWD/map.bin directly -d 852 map.bin
+expect 1 "$case"
+check "$case: message" holds out.txt '%s' "$exists"
+check "$case: the racer's file kept" holds map.bin 'raced\n'
+check "$case: nothing else" only map.bin out.txt
 
 # --- Arguments that are not valid UTF-16 -----------------------------------
 
@@ -273,7 +384,7 @@ for mode in null invalid broken; do
     spawned "$mode" file:err.txt '..\varuroru.exe -d 437 out.bin'
     expect 0 "$case"
     "$linux" -d 437 "$work/expected.bin" > /dev/null
-    check "$case: the dump" cmp -s out.bin "$work/expected.bin"
+    check "$case: the dump" same out.bin "$work/expected.bin"
     check "$case: no message" test ! -s err.txt
     rm -f "$work/expected.bin"
 done
@@ -283,6 +394,15 @@ head -c 300000 /dev/zero | tr '\0' 'a' > in.txt
 spawned broken file:err.txt '..\varuroru.exe 437 in.txt'
 expect 4 "$case"
 check "$case: message once" holds err.txt '%s' "$writeError"
+
+# A named pipe's writer that has handed everything over and gone ends the
+# input, as the end of a file does.
+fresh "input from a named pipe whose writer has gone"
+spawned file:out.txt file:err.txt '..\varuroru.exe 437 \\.\pipe\varuroru-input' '\\.\pipe\varuroru-input' \
+    'text caf{U+00E9}{U+000A}'
+expect 0 "$case"
+check "$case: converted" holds out.txt 'text caf\202\n'
+check "$case: no message" test ! -s err.txt
 
 fresh "no standard output and no standard error"
 printf 'text\n' > in.txt
@@ -297,10 +417,20 @@ expect 4 "$case"
 console_text() {
     LC_ALL=C sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' "$1"
 }
+# Runs COMMAND on a terminal, which Wine makes the program's console; what
+# the terminal shows goes to screen.txt. A run that ends with 1 and shows
+# nothing is Wine failing to start it, as above.
+on_console_once() {
+    timeout 60 script -qec "$1" /dev/null </dev/null > screen.txt 2>&1
+    status=$?
+}
+on_console() {
+    on_console_once "$1"
+    if [ "$status" = 1 ] && [ -z "$(console_text screen.txt)" ]; then again "the program" on_console_once "$1"; fi
+}
 fresh "reverse output on the console shows the characters"
 printf 'P\375\241\347ern\330 \\u20AC\n' > in.852
-timeout 60 script -qec "'$wine' '$work/varuroru.exe' -r 852 in.852" /dev/null </dev/null > screen.txt 2>&1
-status=$?
+on_console "'$wine' '$work/varuroru.exe' -r 852 in.852"
 expect 0 "$case"
 console_text screen.txt > shown.txt
 check "$case: Příšerně €" holds shown.txt 'P\305\231\303\255\305\241ern\304\233 \342\202\254\n'
@@ -310,11 +440,45 @@ check "$case: Příšerně €" holds shown.txt 'P\305\231\303\255\305\241ern\30
 fresh "a character cut by the output buffer shows whole on the console"
 line=a$(printf '\202%.0s' $(seq 39))
 for _ in $(seq 1000); do printf '%s\n' "$line"; done > in.437
-timeout 60 script -qec "'$wine' '$work/varuroru.exe' -r 437 in.437" /dev/null </dev/null > screen.txt 2>&1
-status=$?
+on_console "'$wine' '$work/varuroru.exe' -r 437 in.437"
 expect 0 "$case"
 console_text screen.txt > shown.txt
 "$linux" -r 437 in.437 > expected.txt
-check "$case: every é whole" cmp -s shown.txt expected.txt
+check "$case: every é whole" same shown.txt expected.txt
+
+# A sequence that the console writer's 4,096-byte piece cuts (U+0800, the
+# first of three bytes whose lead is E0) shows whole: 4,094 bytes before
+# it, in lines short enough for the terminal not to wrap them.
+fresh "a sequence across the console writer's piece shows whole"
+{ for _ in $(seq 102); do printf 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n'; done; printf 'aaaaaaaaaaaaaa\\u0800\n'; } > in.437
+check "$case: 4,094 bytes before the escape" test "$(grep -bo '\\u0800' in.437 | cut -d: -f1)" = 4094
+on_console "'$wine' '$work/varuroru.exe' -r 437 in.437"
+expect 0 "$case"
+console_text screen.txt > shown.txt
+# (The Linux program would trace the escape: the expected text is the
+# input with the escape made the character, all else ASCII.)
+LC_ALL=C sed 's/\\u0800/\xe0\xa0\x80/' in.437 > expected.txt
+check "$case: U+0800 whole" same shown.txt expected.txt
+
+# A forward conversion to a console shows the text as it will look in the
+# code page: each byte as its character there, not as UTF-8.
+for row in '852:P\305\231\303\255\305\241ern\304\233 \342\202\254\n:P\305\231\303\255\305\241ern\304\233 \\u20AC\n' \
+        '866:\320\237\321\200\320\270\320\262\320\265\321\202 \342\224\200\342\226\210\n:' \
+        '437:caf\303\251 \316\261\303\237\316\223 \302\275\n:' '1252:\342\202\254 \305\275\n:'; do
+    encid=${row%%:*} rest=${row#*:}
+    text=${rest%%:*} shown=${rest#*:}
+    [ -n "$shown" ] || shown=$text
+    fresh "forward output to $encid on the console shows its characters"
+    printf "$text" > in.txt
+    on_console "'$wine' '$work/varuroru.exe' $encid in.txt"
+    expect 0 "$case"
+    console_text screen.txt > shown.txt
+    check "$case: the characters" holds shown.txt "$shown"
+    # The same conversion redirected: the code page's bytes, unchanged.
+    through_cmd "..\\varuroru.exe $encid in.txt > out.txt"
+    expect 0 "$case (redirected)"
+    "$linux" "$encid" in.txt > expected.bin
+    check "$case: redirected, the Linux program's bytes" same out.txt expected.bin
+done
 
 finish "windows cases"

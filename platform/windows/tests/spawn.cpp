@@ -2,7 +2,7 @@
 // line with standard handles made to order, as only a program can, and
 // exits with the child's exit code.
 //
-//   spawn.exe OUT ERR COMMAND-LINE
+//   spawn.exe OUT ERR COMMAND-LINE [PIPE TEXT]
 //
 // OUT and ERR say what the child's standard output and standard error are:
 //   file:NAME   a new file NAME (replaced if it exists)
@@ -12,8 +12,14 @@
 // COMMAND-LINE is the child's whole command line, in which {U+XXXX} stands
 // for the one UTF-16 unit XXXX, a lone surrogate included: a word that no
 // shell or cmd could put on a command line.
+//
+// With PIPE and TEXT, spawn.exe serves a named pipe PIPE (\\.\pipe\...)
+// to the child: it waits for the child to open it, writes TEXT (in UTF-8,
+// {U+XXXX} decoded), waits until the child has read it and closes its
+// end, as a program that hands a file over a pipe and is done.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 
@@ -85,7 +91,7 @@ bool handleFor(const wchar_t* mode, HANDLE& handle)
 
 int wmain(int argc, wchar_t* argv[])
 {
-    if (argc != 4) return fail("usage: spawn.exe OUT ERR COMMAND-LINE");
+    if (argc != 4 && argc != 6) return fail("usage: spawn.exe OUT ERR COMMAND-LINE [PIPE TEXT]");
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -96,9 +102,30 @@ int wmain(int argc, wchar_t* argv[])
     static wchar_t commandLine[32768];
     if (!decode(argv[3], commandLine, sizeof commandLine / sizeof commandLine[0]))
         return fail("spawn.exe: the command line is too long");
+    HANDLE pipe = INVALID_HANDLE_VALUE;
+    static char text[32768];
+    int textLength = 0;
+    if (argc == 6) {
+        static wchar_t wide[16384];
+        if (!decode(argv[5], wide, sizeof wide / sizeof wide[0])) return fail("spawn.exe: the text is too long");
+        textLength = WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, nullptr, nullptr) - 1;
+        pipe = CreateNamedPipeW(argv[4], PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+        if (pipe == INVALID_HANDLE_VALUE || textLength < 0) return fail("spawn.exe: the named pipe could not be made");
+    }
     PROCESS_INFORMATION process;
-    if (!CreateProcessW(nullptr, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
-        return fail("spawn.exe: CreateProcessW failed");
+    if (!CreateProcessW(nullptr, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        char message[64];
+        std::snprintf(message, sizeof message, "spawn.exe: CreateProcessW failed, error %lu", GetLastError());
+        return fail(message);
+    }
+    if (pipe != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        bool connected = ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+        if (!connected || !WriteFile(pipe, text, static_cast<DWORD>(textLength), &written, nullptr) ||
+            written != static_cast<DWORD>(textLength) || !FlushFileBuffers(pipe))
+            return fail("spawn.exe: the text could not be handed over the named pipe");
+        CloseHandle(pipe);
+    }
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 126;
     GetExitCodeProcess(process.hProcess, &code);

@@ -29,21 +29,23 @@ start)
         rm -rf "$prefix"
     fi
     mkdir -p "$prefix" || exit 1
-    # The server and the services that the first start leaves running
-    # must not hold CTest's output open, or CTest waits for them: all
-    # their output goes to files in the prefix.
-    WINEPREFIX=$prefix "$wineserver" -p >"$prefix/wineserver.log" 2>&1 </dev/null || {
-        echo "wine-fixture.sh: $wineserver -p failed:" >&2
-        cat "$prefix/wineserver.log" >&2
-        exit 1
-    }
     # The first start makes the prefix, which takes seconds; each run
-    # after it takes a fraction of one.
+    # after it takes a fraction of one. The services it starts go on with
+    # it in the background: the server is left to end with them, the
+    # registry written, so that no test meets a prefix still being made.
+    # The server and those services must not hold CTest's output open, or
+    # CTest waits for them: all their output goes to files in the prefix.
     if ! WINEPREFIX=$prefix "$wine" wineboot.exe --init >"$prefix/wineboot.log" 2>&1 </dev/null; then
         echo "wine-fixture.sh: wineboot failed:" >&2
         cat "$prefix/wineboot.log" >&2
         exit 1
     fi
+    WINEPREFIX=$prefix "$wineserver" -w >/dev/null 2>&1 </dev/null
+    WINEPREFIX=$prefix "$wineserver" -p >"$prefix/wineserver.log" 2>&1 </dev/null || {
+        echo "wine-fixture.sh: $wineserver -p failed:" >&2
+        cat "$prefix/wineserver.log" >&2
+        exit 1
+    }
     # The prefix is whole once its registry is written.
     WINEPREFIX=$prefix "$wine" cmd.exe /c exit 0 >>"$prefix/wineboot.log" 2>&1 </dev/null || {
         echo "wine-fixture.sh: wine can't run cmd.exe in the new prefix:" >&2

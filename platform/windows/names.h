@@ -1,0 +1,41 @@
+// What a name given for the dump means on Windows, apart from any file:
+// a device, a name too long for any part to be made, and the name of the
+// dump's new file beside it. Plain functions of UTF-16 text, which call
+// nothing of the system.
+#ifndef VARURORU_WINDOWS_NAMES_H
+#define VARURORU_WINDOWS_NAMES_H
+
+#include <cstddef>
+
+namespace windows {
+
+// The longest name the wide API takes, in UTF-16 units with the NUL.
+constexpr std::size_t nameCapacity = 32768;
+
+// The most UTF-16 units a file system of Windows holds in one part of a
+// path, a file's or a directory's name (NTFS, FAT's long names, exFAT,
+// ReFS alike).
+constexpr std::size_t longestPart = 255;
+
+// Whether the last part of name is one of the names Windows keeps for
+// devices in every directory: CON, PRN, AUX, NUL, COM0..9, LPT0..9 (with
+// the superscript digits as well) and the console's CONIN$ and CONOUT$,
+// in any case, with any extension and trailing blanks, as in "nul.txt" or
+// "C:\dir\Com1 .log". A name in the device namespace (\\.\COM1,
+// \\.\pipe\...) names a device too. Such a name stands for a device
+// whatever the directory holds.
+bool namesDevice(const wchar_t* name);
+
+// Whether some part of name, between separators, is longer than any file
+// system holds: such a name can't be made.
+bool hasTooLongPart(const wchar_t* name);
+
+// Writes at temporary a name for the dump's new file in the directory of
+// name: its directory part (everything up to the last separator, or a
+// drive's colon) and ~varuroru-<processId>-<attempt>.tmp, both numbers in
+// hexadecimal. False if it does not fit in nameCapacity units.
+bool temporaryNameFor(const wchar_t* name, unsigned long processId, unsigned attempt, wchar_t* temporary);
+
+}  // namespace windows
+
+#endif
