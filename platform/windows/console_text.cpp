@@ -2,7 +2,7 @@
 // sees them, apart from any call of the system.
 #include "console.h"
 
-#include "steps.h"
+#include "utf8_steps.h"
 
 namespace windows {
 
