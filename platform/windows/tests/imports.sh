@@ -6,24 +6,18 @@
 #   imports.sh OBJDUMP EXE
 set -u
 objdump=$1 exe=$2
-failed=0
-fail()
-{
-    echo "FAIL: $*"
-    failed=1
-}
+. "$(dirname "$0")/../../../tests/tally.sh"
 headers=$("$objdump" -p "$exe") || { echo "FAIL: $objdump can't read $exe"; exit 1; }
 echo "$(basename "$exe"): $(wc -c < "$exe") bytes"
-printf '%s\n' "$headers" | grep -q 'file format pei-x86-64' || fail "not an x86-64 PE file"
+if printf '%s\n' "$headers" | grep -q 'file format pei-x86-64'; then pass; else fail "not an x86-64 PE file"; fi
 # Subsystem 3: a console program, which cmd waits for.
-printf '%s\n' "$headers" | grep -Eq '^Subsystem[[:space:]]+0*3[[:space:]]' || fail "not a console program"
+if printf '%s\n' "$headers" | grep -Eq '^Subsystem[[:space:]]+0*3[[:space:]]'; then pass; else fail "not a console program"; fi
 # Address space layout randomisation, with 64-bit addresses, and data
 # execution prevention.
 for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
-    printf '%s\n' "$headers" | grep -Eq "^[[:space:]]+$flag\$" || fail "not built $flag"
+    if printf '%s\n' "$headers" | grep -Eq "^[[:space:]]+$flag\$"; then pass; else fail "not built $flag"; fi
 done
 dlls=$(printf '%s\n' "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
 echo "imports: $dlls"
-[ "$dlls" = "kernel32.dll msvcrt.dll " ] || fail "imports $dlls, expected kernel32.dll msvcrt.dll"
-[ "$failed" -eq 0 ] && echo "the program imports KERNEL32 and msvcrt alone"
-exit "$failed"
+if [ "$dlls" = "kernel32.dll msvcrt.dll " ]; then pass; else fail "imports $dlls, expected kernel32.dll msvcrt.dll"; fi
+finish "imports of $(basename "$exe")"
