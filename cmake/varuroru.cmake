@@ -12,6 +12,11 @@ set(VARURORU_RELEASE_DATE "2026-12-22")
 set(VARURORU_HOMEPAGE "https://example.org/varuroru" CACHE STRING "Home page address that ends the help text")
 option(VARURORU_TRACE "Trace the reverse conversion's escape handling on standard output (Linux build)" ON)
 
+# Plain C++17, in every build.
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+
 get_filename_component(VARURORU_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
 # The sources every program is built from: the command line, and the

@@ -33,6 +33,14 @@ onlyRaced() {
 left() {
     echo "$(ls -A)"
 }
+# The case passes when the run succeeded in silence and made the dump
+# whole, with nothing else left.
+expectWhole() {
+    if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
+        fail "$case: exit status $status, output: $out"
+    elif [ "$(left)" != map.bin ]; then fail "$case: left: $(left)"
+    else pass; fi
+}
 # The descriptor the dump was written through: the first new file the
 # call log shows opened.
 dumpDescriptor() {
@@ -50,10 +58,7 @@ for way in "${ways[@]}"; do
         case="a dump${faults:+ ($faults)}: whole, and nothing else left"
         fresh
         captured faulty "$faults" -d 852 map.bin
-        if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
-            fail "$case: exit status $status, output: $out"
-        elif [ "$(left)" != map.bin ]; then fail "$case: left: $(left)"
-        else pass; fi
+        expectWhole
     done
 
     case="a dump$with: its data made durable before the name appears"
@@ -111,30 +116,21 @@ for way in "${ways[@]}"; do
     case="a dump$with with SIGINT blocked from the start and sent on the way: whole"
     fresh
     VARURORU_FAULT_SIGNAL=2 captured faulty "${plus}blocked-sigint,signal-on-file-write" -d 852 map.bin
-    if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
-        fail "$case: exit status $status, output: $out"
-    elif [ "$(left)" != map.bin ]; then fail "$case: left: $(left)"
-    else pass; fi
+    expectWhole
 
     # What the parent blocked stays blocked while the dump holds its own
     # signals back: SIGUSR1, which would end the program, ends nothing.
     case="a dump$with with SIGUSR1 blocked from the start and sent on the way: whole"
     fresh
     VARURORU_FAULT_SIGNAL=$(kill -l USR1) captured faulty "${plus}blocked-sigusr1,signal-on-file-write" -d 852 map.bin
-    if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
-        fail "$case: exit status $status, output: $out"
-    elif [ "$(left)" != map.bin ]; then fail "$case: left: $(left)"
-    else pass; fi
+    expectWhole
 
     # An ignored signal stays ignored: held back, it comes all the same,
     # and it must not be taken for a stop.
     case="a dump$with with SIGHUP ignored and sent on the way: whole"
     fresh
     captured eval 'trap "" HUP; within=0 VARURORU_FAULT_SIGNAL=$(kill -l HUP) faulty "${plus}signal-on-file-write" -d 852 map.bin'
-    if [ $status -ne 0 ] || [ -n "$out" ] || ! holds map.bin "$work/map852.bin"; then
-        fail "$case: exit status $status, output: $out"
-    elif [ "$(left)" != map.bin ]; then fail "$case: left: $(left)"
-    else pass; fi
+    expectWhole
 
     # SIGKILL can't be held back: at most the temporary file is left.
     case="a dump$with killed on the way by SIGKILL: nothing at the name"
