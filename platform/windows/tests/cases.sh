@@ -65,7 +65,16 @@ through_cmd_once() {
 }
 through_cmd() {
     through_cmd_once "$1"
-    if grep -q 'Application could not be started' "$work/wine.out"; then again "a process" through_cmd_once "$1"; fi
+    if grep -q 'Application could not be started' "$work/wine.out"; then
+        again "a process" through_cmd_once "$1"
+    elif [ "$status" = 1 ] && [ ! -s "$work/wine.out" ] && redirects_unmade "$1"; then
+        # cmd opens a redirection's file before it starts the program: with
+        # the file not there, cmd itself never ran.
+        again "cmd" through_cmd_once "$1"
+    fi
+}
+redirects_unmade() {  # the line sends its output to out.txt, which is not there
+    case $1 in *"> out.txt"*) [ ! -e out.txt ] ;; *) false ;; esac
 }
 # Runs spawn.exe OUT ERR COMMAND-LINE [PIPE TEXT] in the case's directory.
 spawned_once() {
