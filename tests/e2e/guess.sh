@@ -39,13 +39,29 @@ chmod 000 locked.txt
 help_first_line=$("${launcher[@]}" "$guess" | head -n 1)
 all_pages='437 775 808 850 852 857 858 866 1250 1252 kam maz'
 
+# Runs the guesser, through the launcher if there is one, standard output
+# into the file OUT and standard error into err, and sets got to its exit
+# code. Wine fails to start a process now and then on a loaded machine: it
+# ends with 1 and says nothing, which the guesser never does, and that
+# start is made again, once, with a note.
+launched() {  # launched OUT WORD...
+    local into=$1
+    shift
+    timeout 20 "${launcher[@]}" "$guess" "$@" > "$into" 2> err
+    got=$?
+    if [ "${#launcher[@]}" -gt 0 ] && [ "$got" -eq 1 ] && [ ! -s err ] && { [ ! -f "$into" ] || [ ! -s "$into" ]; }; then
+        echo "note: ${launcher[0]} could not start the guesser for \"$case\"; running it again"
+        timeout 20 "${launcher[@]}" "$guess" "$@" > "$into" 2> err
+        got=$?
+    fi
+}
 # row NAME EXIT STDOUT STDERR WORD...: STDOUT and STDERR as printf writes them.
 row()
 {
     local name=$1 code=$2 out=$3 err=$4
     shift 4
-    timeout 20 "${launcher[@]}" "$guess" "$@" > out 2> err
-    local got=$?
+    case=$name
+    launched out "$@"
     printf -- "$out" > want.out
     printf -- "$err" > want.err
     if [ "$got" -ne "$code" ] || ! cmp -s out want.out || ! cmp -s err want.err; then
@@ -104,8 +120,8 @@ else
     else pass; fi
 fi
 
-timeout 20 "${launcher[@]}" "$guess" czech.852 > /dev/full 2> err
-got=$?
+case="full output"
+launched /dev/full czech.852
 if [ "$got" -ne 4 ] || [ "$(cat err)" != "ERROR: Failed to write output." ]; then
     fail "full output: exit $got, $(cat err)"
 else pass; fi
@@ -117,7 +133,9 @@ esac
 
 # The word is what varuroru -r reads the file with.
 for file in czech.852 russian.866; do
-    "$varuroru" -r "$(timeout 20 "${launcher[@]}" "$guess" "$file")" "$file" > back.txt
+    case="$file read back"
+    launched word.txt "$file"
+    "$varuroru" -r "$(cat word.txt)" "$file" > back.txt
     original=${file%.*}.txt
     if cmp -s back.txt "$original"; then pass; else fail "$file did not come back as $original"; fi
 done

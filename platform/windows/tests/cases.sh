@@ -33,7 +33,7 @@ sh "$fixture" start "$WINEPREFIX" "$wine" "$wineserver" || exit 1
 # largest a case expects is below 1 MB.
 ulimit -f 65536
 
-. "$(dirname "$0")/../../../tests/tally.sh"
+. "$(dirname "$0")/wine_runs.sh"
 # An empty directory for the case, the current one: a new one each time,
 # never a name that an earlier case's directory had, which Wine may still
 # know.
@@ -42,50 +42,6 @@ fresh() {
     case=$1
     directories=$((directories + 1))
     mkdir "$work/case-$directories" && cd "$work/case-$directories" || exit 1
-}
-# Wine fails to start a process now and then, about once in some
-# thousands of starts on a machine under load, whatever the process: cmd
-# then says "Application could not be started", spawn.exe that
-# CreateProcessW failed, and a start from Unix ends with 1 and nothing
-# said. The program never ran, so nothing of it is there to see: the
-# command runs again, once, and the log says so. A fault of the program's
-# own shows again.
-again() {  # again WHAT COMMAND...: says so, and runs the command
-    echo "note: Wine could not start $1 for \"$case\"; running it again"
-    shift
-    "$@"
-}
-# Runs a command line through cmd in the case's directory; the program is
-# ..\varuroru.exe. Sets status to cmd's exit code, the program's. The line
-# holds no quotes: Wine hands them to cmd escaped with backslashes, which
-# cmd does not take away. A word with a blank goes through spawn.exe.
-through_cmd_once() {
-    timeout 120 "$wine" cmd /c "$1" </dev/null >"$work/wine.out" 2>&1
-    status=$?
-}
-through_cmd() {
-    through_cmd_once "$1"
-    if grep -q 'Application could not be started' "$work/wine.out"; then
-        again "a process" through_cmd_once "$1"
-    elif [ "$status" = 1 ] && [ ! -s "$work/wine.out" ] && redirects_unmade "$1"; then
-        # cmd opens a redirection's file before it starts the program: with
-        # the file not there, cmd itself never ran.
-        again "cmd" through_cmd_once "$1"
-    fi
-}
-redirects_unmade() {  # the line sends its output to out.txt, which is not there
-    case $1 in *"> out.txt"*) [ ! -e out.txt ] ;; *) false ;; esac
-}
-# Runs spawn.exe OUT ERR COMMAND-LINE [PIPE TEXT] in the case's directory.
-spawned_once() {
-    timeout 120 "$wine" "$work/spawn.exe" "$@" </dev/null >"$work/wine.out" 2>&1
-    status=$?
-}
-spawned() {
-    spawned_once "$@"
-    if [ "$status" = 125 ] && grep -q 'CreateProcessW failed' "$work/wine.out"; then
-        again "the program" spawned_once "$@"
-    fi
 }
 # Runs the program itself with ARGUMENTS, its output and messages into
 # out.txt in the case's directory.
@@ -109,15 +65,6 @@ holds() {
 only() {
     [ "$(LC_ALL=C ls -A)" = "$(if [ $# -gt 0 ]; then printf '%s\n' "$@" | LC_ALL=C sort; fi)" ]
 }
-expect() {  # expect STATUS WHAT-FAILED [TESTS...]: status and then each test
-    local want=$1 what=$2
-    shift 2
-    if [ "$status" != "$want" ]; then
-        fail "$what: exit code $status, expected $want ($(head -c 300 "$work/wine.out"))"
-        return
-    fi
-    pass
-}
 # FILE holds the same bytes as EXPECTED; where not, both are shown, so
 # that a failure says what differs.
 same() {
@@ -125,11 +72,6 @@ same() {
     echo "  $1 ($(wc -c < "$1") bytes): $(od -An -tx1 "$1" | head -n 4 | tr -s ' \n' ' ')"
     echo "  $2 ($(wc -c < "$2") bytes): $(od -An -tx1 "$2" | head -n 4 | tr -s ' \n' ' ')"
     return 1
-}
-check() {  # check WHAT COMMAND...
-    local what=$1
-    shift
-    if "$@"; then pass; else fail "$what"; fi
 }
 
 exists=$'ERROR: output file already exists.\n'

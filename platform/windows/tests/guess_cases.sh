@@ -24,29 +24,12 @@ cp "$exe" "$work/varuroru-guess.exe" && cp "$spawn" "$work/spawn.exe" || exit 1
 # Nothing a case runs writes more than this.
 ulimit -f 1024
 
-. "$(dirname "$0")/../../../tests/tally.sh"
+. "$(dirname "$0")/wine_runs.sh"
 fresh() {  # an empty directory for the case, the current one
     case=$1
     rm -rf "$work/case" && mkdir "$work/case" && cd "$work/case" || exit 1
     printf 'P\305\231\303\255li\305\241 \305\276lu\305\245ou\304\215k\303\275 k\305\257\305\210\n' > czech.txt
     "$linux" 852 czech.txt > czech.852
-}
-# Runs spawn.exe OUT ERR COMMAND-LINE in the case's directory.
-spawned() {
-    timeout 60 "$wine" "$work/spawn.exe" "$@" </dev/null >"$work/wine.out" 2>&1
-    status=$?
-}
-expect() {  # expect STATUS WHAT-FAILED
-    if [ "$status" != "$1" ]; then
-        fail "$2: exit code $status, expected $1 ($(head -c 300 "$work/wine.out"))"
-    else
-        pass
-    fi
-}
-check() {  # check WHAT COMMAND...
-    local what=$1
-    shift
-    if "$@"; then pass; else fail "$what"; fi
 }
 holds() {  # holds FILE TEXT: FILE holds exactly TEXT
     [ "$(od -An -tx1 < "$1")" = "$(printf '%s' "$2" | od -An -tx1)" ]
@@ -76,17 +59,14 @@ done
 # Many lines, each ending in a bare LF: no CR LF on the way.
 fresh "a ranking redirected by cmd: the Linux guesser's bytes"
 printf 'Dear Sir,\r\nthe parcel came today.\r\n' > ascii.txt
-timeout 60 "$wine" cmd /c '..\varuroru-guess.exe -a czech.852 czech.txt ascii.txt > out.txt 2> err.txt' \
-    </dev/null >"$work/wine.out" 2>&1
-status=$?
+through_cmd '..\varuroru-guess.exe -a czech.852 czech.txt ascii.txt > out.txt 2> err.txt'
 expect 0 "$case"
 "$linux_guess" -a czech.852 czech.txt ascii.txt > expected.txt
 check "$case: output" cmp -s out.txt expected.txt
 check "$case: no message" test ! -s err.txt
 
 fresh "the help redirected by cmd: the Linux guesser's bytes"
-timeout 60 "$wine" cmd /c '..\varuroru-guess.exe > out.txt 2> err.txt' </dev/null >"$work/wine.out" 2>&1
-status=$?
+through_cmd '..\varuroru-guess.exe > out.txt 2> err.txt'
 expect 0 "$case"
 "$linux_guess" > expected.txt
 check "$case: output" cmp -s out.txt expected.txt
