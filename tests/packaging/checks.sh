@@ -57,3 +57,15 @@ contains()
 {
     if grep -qF -- "$1" "$scratch/flat"; then pass; else fail "the manual page lacks: $1"; fi
 }
+# contains_messages PROGRAM PATTERN LEAST: the flattened page holds every
+# message the program holds that grep's PATTERN matches, of which there
+# are LEAST or more.
+contains_messages()
+{
+    grep -ao "$2" "$1" | sort -u > "$scratch/messages"
+    count=$(wc -l < "$scratch/messages")
+    [ "$count" -ge "$3" ] || fail "found only $count messages in $1"
+    while IFS= read -r message; do
+        contains "$message"
+    done < "$scratch/messages"
+}

@@ -13,12 +13,7 @@ manpage=$1 program=$2 release=$3 date=$4
 read_manpage "$manpage"
 
 # Every message held in the program.
-grep -ao '\(ERROR\|WARNING\): [A-Za-z ]*\.' "$program" | sort -u > "$scratch/messages"
-count=$(wc -l < "$scratch/messages")
-[ "$count" -ge 7 ] || fail "found only $count messages in $program"
-while IFS= read -r message; do
-    contains "$message"
-done < "$scratch/messages"
+contains_messages "$program" '\(ERROR\|WARNING\): [A-Za-z ]*\.' 7
 
 for section in SYNOPSIS DESCRIPTION OPTIONS 'LOW CONFIDENCE' 'EXIT STATUS' DIAGNOSTICS EXAMPLES; do
     if grep -qx "$section" "$scratch/page"; then pass; else fail "the manual page has no section $section"; fi

@@ -21,12 +21,7 @@ while IFS= read -r row; do
 done < "$scratch/list"
 
 # Every message held in the program.
-grep -ao 'ERROR: [A-Za-z ]*\.' "$program" | sort -u > "$scratch/messages"
-count=$(wc -l < "$scratch/messages")
-[ "$count" -ge 8 ] || fail "found only $count messages in $program"
-while IFS= read -r message; do
-    contains "$message"
-done < "$scratch/messages"
+contains_messages "$program" 'ERROR: [A-Za-z ]*\.' 8
 
 # Every exit status the page tells of, and the sections a user looks for.
 for section in SYNOPSIS DESCRIPTION ENCODINGS ESCAPES 'MALFORMED UTF-8' \
