@@ -56,6 +56,15 @@ bool flushSink(ByteSink& sink)
     return !sink.failed;
 }
 
+bool finishSink(ByteSink& sink)
+{
+    bool written = flushSink(sink);
+    bool closed = io::close(sink.stream);
+    // A dump that printed nothing leaves standard output no result whose
+    // close could fail.
+    return sink.holdsOutput ? closed && written : written;
+}
+
 void writeBytes(ByteSink& sink, const unsigned char* bytes, std::size_t size)
 {
     while (size > 0) {

@@ -59,6 +59,12 @@ ByteSink sinkOverBytes(unsigned char* buffer, std::size_t capacity);
 // Writes out and empties the buffer; false once any write has failed.
 bool flushSink(ByteSink& sink);
 
+// The end of a sink over a stream: writes out the buffer and closes the
+// stream, which every run asks; false once any write has failed, or when
+// the close fails of a stream that holds output of the run. Some systems
+// (NFS, FUSE, disk quotas) tell a failed write only at the close.
+bool finishSink(ByteSink& sink);
+
 // Makes the stream the holder of a result, an empty one too: a conversion
 // of nothing has still written its result, and fails where the stream's
 // close says it went nowhere (a standard output closed at the start).

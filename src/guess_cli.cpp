@@ -195,12 +195,7 @@ int runGuess(int argc, char* argv[])
 {
     ByteSink output = sinkOverStream(io::standardOutput(), outputBuffer, sizeof outputBuffer);
     int exitCode = runCommand(argc, argv, output);
-    bool written = flushSink(output);
-    // Some systems (NFS, FUSE, disk quotas) tell a failed write only at the
-    // close, which every run asks; its answer counts where the run wrote.
-    bool closed = io::close(io::standardOutput());
-    if (output.holdsOutput) written = closed && written;
-    if (!written) {
+    if (!finishSink(output)) {
         reportOnStandardError(nullptr, "ERROR: Failed to write output.");
         exitCode = exitOutputFailed;
     }

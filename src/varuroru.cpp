@@ -188,13 +188,7 @@ int run(int argc, char* argv[])
 
     ByteSink output = sinkOverStream(io::standardOutput(), outputBuffer, sizeof outputBuffer);
     int exitCode = runMode(argc, argv, lookuptable, output);
-    bool written = flushSink(output);
-    // Some systems (NFS, FUSE, disk quotas) tell a failed write only at the
-    // close, which every run asks; its answer counts where standard output
-    // holds output of the run, and not after a dump that printed nothing.
-    bool closed = io::close(io::standardOutput());
-    if (output.holdsOutput) written = closed && written;
-    if (!written) {
+    if (!finishSink(output)) {
         reportOnStandardError("ERROR: Failed to write output.");
         exitCode = exitOutputFailed;
     }
