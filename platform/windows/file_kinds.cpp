@@ -5,16 +5,16 @@
 
 #include <windows.h>
 
+#include "names.h"
+#include "stream_state.h"
+
 namespace io {
 
 bool isDirectory(const char* name)
 {
-    // The longest name the wide API takes, in UTF-16 units with the NUL.
-    static wchar_t wide[32768];
+    static wchar_t wide[windows::nameCapacity];
     // A name that is no valid UTF-8 opened nothing, and names no directory.
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide, sizeof wide / sizeof wide[0]) == 0) {
-        return false;
-    }
+    if (!windows::wideName(name, wide)) return false;
     DWORD attributes = GetFileAttributesW(wide);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
