@@ -1,8 +1,9 @@
 // The module's entry points, which the page and the tests call: the
 // conversion as the command line runs it, the tables the map shows, the
-// registry the page lists, and the guess of which code page a file is in. A forward conversion can be watched: the script
-// is told of each escape as the conversion writes it, and learns how many
-// bytes were not UTF-8.
+// registry the page lists, and the guess of which code page a file is
+// in. A forward conversion can be watched: the script is told of each
+// escape as the conversion writes it, and learns how many bytes were not
+// UTF-8.
 //
 // A conversion is run() itself, once per instance of the module, like the
 // other programs once per process; the script makes a new instance for
