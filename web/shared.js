@@ -31,11 +31,11 @@ self.varuroruPage = (function () {
     775: ['Baltic', 'Baltic, DOS'],
     808: ['Russian', 'Russian, DOS, with €'],
     850: ['Western European', 'Western, DOS'],
-    852: ['Central European', 'Central European, DOS'],
+    852: ['Central European', 'Central Europe, DOS'],
     857: ['Turkish', 'Turkish, DOS'],
     858: ['Western European', 'Western, DOS, with €'],
     866: ['Russian', 'Russian, DOS'],
-    1250: ['Central European', 'Central European, Windows'],
+    1250: ['Central European', 'Central Europe, Windows'],
     1252: ['Western European', 'Western, Windows'],
     kam: ['Czech or Slovak', 'Czech, Slovak: Kamenický'],
     maz: ['Polish', 'Polish: Mazovia'],
@@ -150,7 +150,7 @@ self.varuroruPage = (function () {
         detail: 'It is read as UTF-16 and converted like the same text in UTF-8.' };
     }
     if (guess.binary)
-      return { ...base, kind: 'binary', word: 'binary', warn: true,
+      return { ...base, kind: 'binary', warn: true,
         sentence: 'This file does not look like text: it holds NUL bytes or other control characters, as ' +
           'programs, pictures and word processors\' files do.',
         detail: 'Converting it would most likely damage it.' };
