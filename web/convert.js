@@ -349,7 +349,7 @@ self.varuroruPage.convert = (function (page) {
       if (state.guess && state.guess.warn && !confirming) {
         confirming = true;
         $('convert').textContent = 'Convert anyway';
-        fail(`${state.guess.sentence} ${state.guess.detail} To convert it all the same, press Convert anyway.`);
+        fail('Converting this file would most likely damage it. To convert it all the same, press Convert anyway.');
         return;
       }
       const reverse = $('direction').value === 'reverse';

@@ -27,7 +27,7 @@ self.varuroruPage.map = (function (page) {
     let shown = glyph(codepoint);
     if (codepoint === undefinedEntry) {
       td.className = 'undefined';
-      shown = '∅';
+      shown = 'none';
     } else if (page.invisibleLabels.has(codepoint)) {
       td.className = 'invisible';
     }

@@ -2,7 +2,8 @@
 // row for each group of pages that read the file alike, the likeliest
 // first; the best three groups shown, the rest behind "Show all twelve".
 // Picking a row asks for the conversion from its code page. A UTF-8 or
-// UTF-16 file, an empty one, gets no rows: no code page reads it.
+// UTF-16 file, an empty one, one that is no text, gets no rows: no code
+// page reads it.
 'use strict';
 
 self.varuroruPage.preview = (function (page) {
@@ -65,7 +66,8 @@ self.varuroruPage.preview = (function (page) {
   // meanwhile.
   async function show(file, bytes, seen, guess) {
     clear();
-    if (['empty', 'utf8', 'utf16'].includes(seen.kind)) return;
+    // What is no text reads as noise in every page.
+    if (['empty', 'utf8', 'utf16', 'binary'].includes(seen.kind)) return;
     // A group per row; pages the ranking leaves out, a row each.
     const groups = guess.groups.map((group) => group.encids);
     for (const { encid } of state.pages)

@@ -400,7 +400,8 @@ try {
     const rows = await previewRows();
     const words = await said();
     check(`${name}: told as ${kind}, no row marked best`, words.kind === kind && sentence.test(words.sentence) &&
-          rows.length >= 1 && rows.every((row) => !row.best && !row.checked), () => `${JSON.stringify(words)} ${JSON.stringify(rows.slice(0, 2))}`);
+          rows.length === (kind === 'binary' ? 0 : 1) && rows.every((row) => !row.best && !row.checked),
+          () => `${JSON.stringify(words)} ${JSON.stringify(rows.slice(0, 2))}`);
     await settings('forward', '866');
     await page.click('#convert');
     if (warn) {
@@ -529,7 +530,7 @@ try {
     cells.forEach((cell, i) => {
       const codepoint = dump.readUInt16LE(2 * i);
       const name = 'U+' + codepoint.toString(16).toUpperCase().padStart(4, '0');
-      const label = { 0x3f: ['undefined', '∅'], 0xa0: ['invisible', 'NBSP'], 0xad: ['invisible', 'SHY'] }[codepoint];
+      const label = { 0x3f: ['undefined', 'none'], 0xa0: ['invisible', 'NBSP'], 0xad: ['invisible', 'SHY'] }[codepoint];
       const [kind, char] = label || ['', String.fromCodePoint(codepoint)];
       const byte = (128 + i).toString(16).toUpperCase();
       const spoken = codepoint === 0x3f ? `byte ${byte}: undefined in this code page, reads as ?` : `byte ${byte}: ${char}, ${name}`;
@@ -780,8 +781,14 @@ try {
   await section(async () => {
     const crlf = await previewRow('crlf.txt', Buffer.from('caf\x82\r\nx\r\n', 'latin1'), '437');
     check('the preview drops the CR of CR LF', crlf === 'café\nx', () => JSON.stringify(crlf));
-    const del = await previewRow('del.txt', Buffer.from('a\x7fb\x01\n'), '852');
-    check('the preview shows DEL and other controls as pictures', del === 'a\u2421b\u2401', () => JSON.stringify(del));
+    // No text, so no readings: the result's first lines show them.
+    await pick(writeInput('del.txt', Buffer.from('a\x7fb\x01\n')));
+    await settings('reverse', '852');
+    await page.click('#convert');
+    await page.click('#convert');
+    await page.waitForSelector('#download[href]');
+    const del = await page.textContent('#result-preview');
+    check('the result\'s first lines show DEL and other controls as pictures', del === 'a\u2421b\u2401', () => JSON.stringify(del));
   });
   await section(async () => {
     await pick(empty);
@@ -1154,6 +1161,7 @@ try {
     for (const [name, value, needed] of (await contrasts(view)).filter(([name]) => /map/.test(name)))
       check(`${label}, the map: ${name} at ${value.toFixed(2)}:1`, value >= needed, () => `needs ${needed}:1`);
     await shoot('map');
+    await view.locator('#map-panel').screenshot({ path: join(outDir, 'shots', `map-alone-${width}-${scheme}.png`) });
     await view.click('#map-box summary');
     // What is no text: the warning of the first click.
     await choose(join(files, 'picture.png'));
