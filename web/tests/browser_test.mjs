@@ -934,12 +934,11 @@ try {
                                        'letters/old/LETTER.utf8.txt': linux(['-r', '852'], letter) });
   });
   await section(async () => {
-    // Cancel: nothing offered, the rows ready again.
+    // Cancel while a file converts: nothing offered, the rows ready again.
     await pickMany([large, brief]);
-    await page.evaluate(() => {
-      document.getElementById('convert').click();
-      document.getElementById('cancel').click();
-    });
+    await page.click('#convert');
+    await page.waitForSelector('#batch tr[data-state="converting"]');
+    await page.click('#cancel');
     const shown = await page.evaluate(() => ({ message: document.getElementById('message').textContent,
       href: document.getElementById('download').getAttribute('href'), free: !document.getElementById('convert').disabled }));
     const states = (await batchRows()).map((row) => row.state);
