@@ -49,8 +49,10 @@ self.varuroruPage.batch = (function (page) {
       entry.encid.disabled = entry.direction.value === 'skip';
       setState(entry, entry.direction.value === 'skip' ? 'skipped' : 'ready');
     });
-    const conversion = element('td', 'batch-conversion');
-    conversion.append(entry.direction, entry.encid);
+    const conversion = element('td');
+    const choices = element('div', 'batch-conversion');
+    choices.append(entry.direction, entry.encid);
+    conversion.append(choices);
     entry.stateCell = element('td', 'batch-state');
     tr.append(name, element('td', 'batch-size', sizeText(entry.file.size)), entry.seenCell, conversion, entry.stateCell);
     entry.row = tr;

@@ -1,7 +1,7 @@
 // The page's worker: one job, off the page's thread, after which the page
 // ends it. A File is read in slices, as the conversion's input buffer
-// asks for them, and standard output goes back as Blob parts, so neither
-// the input nor the result is ever held by the script as a whole.
+// asks for them, and standard output goes back in pieces, so neither the
+// input nor the result is ever held by the script as a whole.
 //
 // A job is { items, zip, compiled }: compiled the WebAssembly module the
 // page compiled; items [{ file, name, reverse, encid, utf16 }], utf16 the
@@ -10,10 +10,11 @@
 // (under their names) instead of coming back each. It posts
 //   { type: 'progress', done }            the bytes of all the items read
 //   { type: 'started', index }            an item's conversion begins
-//   { type: 'converted', index, exit, errors, result, head, escapes, notUtf8 }
+//   { type: 'converted', index, exit, errors, result, size, head, escapes, notUtf8 }
 //                                          errors the bytes of standard
 //                                          error; result a Blob (none for a
-//                                          zip); head the result's first
+//                                          zip), of size bytes; head the
+//                                          result's first
 //                                          bytes, an ArrayBuffer; for a
 //                                          forward conversion escapes
 //                                          [[codepoint, count]...], most
@@ -24,29 +25,65 @@
 'use strict';
 
 const headBytes = 4096;
+// The file is read, and the result handed on, in pieces of this size:
+// fewer, larger reads and Blobs cost the browser less per byte (a 64 MB
+// file reads in half the time in 16 MB slices as in 4 MB ones).
+const pieceSize = 16 << 20;
 
-// Reads the file from its start, a slice at a time, straight into the
-// module's own input buffer; a slice that can't be read (the file changed
-// or went since it was picked) fails the read.
+// Reads the file from its start, a slice at a time, into the module's own
+// input buffer; a slice that can't be read (the file changed or went since
+// it was picked) fails the read.
 function fileReader(file, progress) {
   const reader = new FileReaderSync();
   let position = 0;
+  let held = new Uint8Array(0);  // read from the file, not yet taken
   return (view) => {
-    const end = Math.min(file.size, position + view.length);
-    if (end > position) {
-      let bytes;
-      try {
-        bytes = new Uint8Array(reader.readAsArrayBuffer(file.slice(position, end)));
-      } catch (error) {
-        return -1;
+    let count = 0;
+    while (count < view.length) {
+      if (held.length === 0) {
+        if (position === file.size) break;
+        const end = Math.min(file.size, position + pieceSize);
+        try {
+          held = new Uint8Array(reader.readAsArrayBuffer(file.slice(position, end)));
+        } catch (error) {
+          return -1;
+        }
+        if (held.length !== end - position) return -1;
+        position = end;
       }
-      if (bytes.length !== end - position) return -1;
-      view.set(bytes);
+      const taken = Math.min(held.length, view.length - count);
+      view.set(held.subarray(0, taken), count);
+      held = held.subarray(taken);
+      count += taken;
     }
-    const count = end - position;
-    position = end;
-    progress(position);
+    progress(position - held.length);
     return count;
+  };
+}
+
+// Where a result goes, gathered into pieces: hand(bytes) takes each full
+// piece (a Uint8Array that is the sink's no more) and the last.
+function pieceSink(hand) {
+  let piece = new Uint8Array(pieceSize);
+  let used = 0;
+  return {
+    write(view) {
+      for (let at = 0; at < view.length;) {
+        const taken = Math.min(view.length - at, piece.length - used);
+        piece.set(view.subarray(at, at + taken), used);
+        used += taken;
+        at += taken;
+        if (used === piece.length) {
+          hand(piece);
+          piece = new Uint8Array(pieceSize);
+          used = 0;
+        }
+      }
+      return true;
+    },
+    end() {
+      if (used > 0) hand(piece.subarray(0, used));
+    },
   };
 }
 
@@ -122,7 +159,15 @@ async function runJob({ items, zip, compiled }) {
   for (let index = 0; index < items.length; ++index) {
     const item = items[index];
     self.postMessage({ type: 'started', index });
+    // The result, as Blob parts: made here, a piece at a time, they keep
+    // the renderer's memory flat (buffers handed to the page for it to
+    // make them piled up there, 1 GB of them for a 1 GB file).
     const parts = [];
+    let size = 0;
+    const sink = pieceSink((bytes) => {
+      size += bytes.length;
+      parts.push(new Blob([bytes]));
+    });
     let head = new Uint8Array(0);
     const done = await convertItem(item, compiled, (read) => self.postMessage({ type: 'progress', done: before + read }),
       (view) => {
@@ -132,20 +177,19 @@ async function runJob({ items, zip, compiled }) {
           more.set(view.subarray(0, more.length - head.length), head.length);
           head = more;
         }
-        parts.push(new Blob([view]));
-        return true;
+        return sink.write(view);
       });
+    sink.end();
     before += item.file.size;
-    const result = new Blob(parts, { type: 'application/octet-stream' });
     // A result is offered, and zipped, only whole.
+    const result = new Blob(parts, { type: 'application/octet-stream' });
     if (zip && done.exit === 0) {
       const entry = new fflate.ZipDeflate(item.name, { level: 6, mtime: item.file.lastModified || Date.now() });
       archive.add(entry);
       pushBlob(result, (bytes, last) => entry.push(bytes, last));
     }
     const buffer = head.slice().buffer;
-    self.postMessage({ type: 'converted', index, ...done, result: zip ? null : result, size: result.size, head: buffer },
-                     [buffer]);
+    self.postMessage({ type: 'converted', index, ...done, result: zip ? null : result, size, head: buffer }, [buffer]);
   }
   if (zip) {
     archive.end();

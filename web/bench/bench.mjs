@@ -265,11 +265,27 @@ async function wholePath(browser, results) {
   page.on('crash', crashed);
   await page.goto(pathToFileURL(join(webDir, 'varuroru.html')).href);
   await page.waitForSelector('body[data-ready="true"]');
+  // The page's own time, from the choice (the input's change) to the file
+  // told, and from the click on Convert to the download offered: what a
+  // user waits for, without the driving's own.
+  await page.evaluate(() => {
+    const $ = (id) => document.getElementById(id);
+    const at = (name) => () => (window.benchTimes[name] ??= performance.now());
+    $('file').addEventListener('change', at('chosen'), { capture: true });
+    $('convert').addEventListener('click', at('convert'), { capture: true });
+    const watch = (id, attribute, name) => new MutationObserver(() => $(id).hasAttribute(attribute) && at(name)())
+      .observe($(id), { attributes: true, attributeFilter: [attribute] });
+    watch('chosen', 'data-shows', 'told');
+    watch('batch-box', 'data-ready', 'told');
+    watch('download', 'href', 'offered');
+  });
   const timed = async (paths, direction) => {
     const seconds = [];
     for (let round = 0; round < 3; ++round) {
-      await page.evaluate(() => document.getElementById('download').removeAttribute('href'));
-      const start = Date.now();
+      await page.evaluate(() => {
+        document.getElementById('download').removeAttribute('href');
+        window.benchTimes = {};
+      });
       await page.setInputFiles('#file', paths);
       if (paths.length === 1) {
         await page.waitForFunction(() => document.getElementById('chosen').dataset.shows);
@@ -280,7 +296,8 @@ async function wholePath(browser, results) {
       }
       await page.click('#convert');
       await page.waitForSelector('#download[href]');
-      seconds.push((Date.now() - start) / 1000);
+      const { chosen, told, convert, offered } = await page.evaluate(() => window.benchTimes);
+      seconds.push((told - chosen + offered - convert) / 1000);
     }
     return seconds.sort((a, b) => a - b)[1];
   };
