@@ -60,9 +60,7 @@ bool hasTooLongPart(const wchar_t* name)
 
 bool temporaryNameFor(const wchar_t* name, unsigned long processId, unsigned attempt, wchar_t* temporary)
 {
-    std::size_t directoryLength = 0;
-    for (std::size_t i = 0; name[i] != L'\0'; ++i)
-        if (isSeparator(name[i]) || (i == 1 && name[i] == L':')) directoryLength = i + 1;
+    std::size_t directoryLength = directoryPartLength(name);
     // "~varuroru-", two numbers of at most eight digits, "-", ".tmp" and
     // the NUL take fewer than 40 units.
     if (directoryLength + 40 > nameCapacity) return false;

@@ -17,6 +17,19 @@ constexpr std::size_t nameCapacity = 32768;
 // ReFS alike).
 constexpr std::size_t longestPart = 255;
 
+// The length of the directory part of name: everything up to its last
+// separator (\\ or /), or up to a drive's colon ("C:name"); 0 when name
+// is a bare file name. For UTF-16 names and, since the separators and the
+// colon are ASCII, for UTF-8 ones alike.
+template <typename Unit>
+std::size_t directoryPartLength(const Unit* name)
+{
+    std::size_t length = 0;
+    for (std::size_t i = 0; name[i] != 0; ++i)
+        if (name[i] == '\\' || name[i] == '/' || (i == 1 && name[i] == ':')) length = i + 1;
+    return length;
+}
+
 // Whether the last part of name is one of the names Windows keeps for
 // devices in every directory: CON, PRN, AUX, NUL, COM0..9, LPT0..9 (with
 // the superscript digits as well) and the console's CONIN$ and CONOUT$,

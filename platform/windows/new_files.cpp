@@ -3,9 +3,10 @@
 // written into a new file of its own beside the name, made durable, and
 // moved to the name only then, by a move that never replaces what stands
 // there.
+#include "file_streams.h"
 #include "names.h"
-#include "stream_state.h"
 #include "streams.h"
+#include "wide_text.h"
 
 namespace {
 

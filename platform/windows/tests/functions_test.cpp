@@ -1,10 +1,12 @@
 // The Windows stream layer's own text functions, run on the build machine:
-// what names the dump refuses, the name of its new file, and what the
-// console writer does to bytes. Wine can't show these: it knows no device
+// what names the dump refuses, the name of its new file, what the console
+// writer does to bytes, and which words the guesser expands and in what
+// order. Wine can't show these: it knows no device
 // names in a drive-relative name, and a console's output under it is a
 // terminal's. The code page tables are the program's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "../console.h"
 #include "../names.h"
+#include "../patterns.h"
 #include "codepages.h"
 
 namespace {
@@ -156,6 +159,36 @@ TEST(Console, EveryByteOfEveryCodePageShowsAsItsCharacter)
     ASSERT_EQ(loadlookuptable("866", table), tableLoaded);
     windows::widenCodePage(two + 1, 1, table, shown);
     EXPECT_EQ(shown[0], L'\u041F');
+}
+
+TEST(Patterns, AWordWithAWildcardIsAPattern)
+{
+    const struct {
+        const char* word;
+        bool pattern;
+    } cases[] = {
+        {"*", true}, {"*.txt", true}, {"a?.852", true}, {"sub\\*", true}, {"C:*.TXT", true}, {"?", true},
+        {"a.txt", false}, {"", false}, {"-a", false}, {"sub\\a.txt", false}, {"\xC5\xBE.txt", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(windows::isPattern(c.word), c.pattern) << c.word;
+}
+
+TEST(Patterns, TheMatchesInTheOrderOfAnNtfsDirectory)
+{
+    // Capitals, as NTFS compares: '_' (0x5F) after every letter, '[' and
+    // '^' too; names that differ only in case by their bytes; a name
+    // beyond ASCII after them all, by its code points.
+    std::vector<std::string> names = {"b.txt", "\xC5\xBEluty.txt", "_x.txt", "A.txt", "a.txt", "C.txt",
+                                      "a1.txt", "[.txt", "^.txt", "Z.txt", "\xC3\xA9.txt", "a.TXT", "a"};
+    const std::vector<std::string> expected = {"a", "A.txt", "a.TXT", "a.txt", "a1.txt", "b.txt", "C.txt", "Z.txt",
+                                               "[.txt", "^.txt", "_x.txt", "\xC3\xA9.txt", "\xC5\xBEluty.txt"};
+    for (int turn = 0; turn < 2; ++turn) {
+        std::sort(names.begin(), names.end(),
+                  [](const std::string& a, const std::string& b) { return windows::namedBefore(a.c_str(), b.c_str()); });
+        EXPECT_EQ(names, expected);
+        std::reverse(names.begin(), names.end());
+    }
+    EXPECT_FALSE(windows::namedBefore("a.txt", "a.txt"));
 }
 
 }  // namespace

@@ -72,6 +72,52 @@ expect 0 "$case"
 check "$case: output" cmp -s out.txt expected.txt
 check "$case: no message" test ! -s err.txt
 
+# --- Wildcards: the program expands its own file words ----------------------
+
+# cmd hands *.852 over as it is typed. The names come in the order of an
+# NTFS directory, letters as capitals ('_' after them), whatever order the
+# file system lists them in: the Linux guesser given them so is the oracle.
+fresh "a pattern: its matches, sorted"
+cp czech.852 B.852 && cp czech.txt a.852 && cp czech.852 _x.852 && cp czech.852 'žluť.852' && cp czech.852 other.txt
+through_cmd '..\varuroru-guess.exe *.852 > out.txt 2> err.txt'
+expect 0 "$case"
+"$linux_guess" a.852 B.852 czech.852 _x.852 'žluť.852' > expected.txt
+check "$case: output" cmp -s out.txt expected.txt
+check "$case: no message" test ! -s err.txt
+
+# After -a or --, and with the pattern's directory before each name; a
+# pattern's "." and ".." are no names.
+for options in '-a' '--'; do
+    fresh "a pattern with a directory, after $options"
+    mkdir sub only && cp czech.txt sub/x.txt && cp czech.852 sub/y.txt && cp czech.852 only/one.852
+    mkdir oracle && cp czech.txt 'oracle/sub\x.txt' && cp czech.852 'oracle/sub\y.txt' &&
+        cp czech.852 'oracle/only\one.852' && cp czech.852 oracle/czech.852
+    through_cmd "..\\varuroru-guess.exe $options sub\\?.txt czech.852 only\\* > out.txt 2> err.txt"
+    expect 0 "$case"
+    (cd oracle && "$linux_guess" $options 'sub\x.txt' 'sub\y.txt' czech.852 'only\one.852') > expected.txt
+    check "$case: output" cmp -s out.txt expected.txt
+    check "$case: no message" test ! -s err.txt
+done
+
+# A pattern that matches nothing is the name, which opens nothing; a
+# directory it matches is named as one.
+fresh "a pattern that matches nothing, and one that matches a directory"
+mkdir folder
+through_cmd '..\varuroru-guess.exe *.none fold* czech.852 > out.txt 2> err.txt'
+expect 2 "$case"
+check "$case: output" holds out.txt $'czech.852: 852\n'
+check "$case: messages" holds err.txt \
+    $'*.none: ERROR: Failed to open input file.\nfolder: ERROR: Input file is a directory.\n'
+
+# The first word is an option when it starts with -: never expanded, even
+# where a file would match it.
+fresh "an option word is no pattern"
+cp czech.852 -x.852
+through_cmd '..\varuroru-guess.exe -* > out.txt 2> err.txt'
+expect 3 "$case"
+check "$case: message" holds err.txt $'ERROR: Unknown option.\n'
+check "$case: nothing written" test ! -s out.txt
+
 # script gives Wine a terminal, which Wine makes the program's console; the
 # console draws on it in UTF-8, with escape sequences and CR before LF.
 fresh "a name beyond ASCII on the console shows as characters"

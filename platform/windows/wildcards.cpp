@@ -1,0 +1,102 @@
+// The expansion of wildcards.h, through the system's own matching
+// (FindFirstFileExW), so that a pattern means what it means to every
+// Windows program.
+#include "wildcards.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "arguments.h"
+#include "names.h"
+#include "patterns.h"
+#include "wide_text.h"
+
+namespace windows {
+
+namespace {
+
+// Room for the words after expansion: a directory of some hundred
+// thousand files, the longest names Windows holds included.
+constexpr int maxExpandedWords = 1 << 17;
+char* expanded[maxExpandedWords + 1];
+char nameStorage[16 << 20];
+
+struct Expansion {
+    int count;
+    std::size_t used;
+};
+
+bool isDotOrDotDot(const wchar_t* name)
+{
+    return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+}
+
+// Appends the word as it is; false if it does not fit.
+bool append(Expansion& into, const char* word)
+{
+    std::size_t length = std::strlen(word) + 1;
+    if (into.count == maxExpandedWords || length > sizeof nameStorage - into.used) return false;
+    expanded[into.count++] = static_cast<char*>(std::memcpy(nameStorage + into.used, word, length));
+    into.used += length;
+    return true;
+}
+
+// Appends the names pattern matches, sorted; false, with nothing
+// appended, if it matches none or they don't all fit.
+bool appendMatches(Expansion& into, const char* pattern)
+{
+    static wchar_t wide[nameCapacity];
+    if (!wideName(pattern, wide)) return false;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(wide, FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    const Expansion before = into;
+    std::size_t directory = directoryPartLength(pattern);
+    bool fits = true;
+    do {
+        if (isDotOrDotDot(found.cFileName)) continue;
+        if (into.count == maxExpandedWords || directory > sizeof nameStorage - into.used) {
+            fits = false;
+            break;
+        }
+        char* name = nameStorage + into.used;
+        std::memcpy(name, pattern, directory);
+        std::size_t length = utf8FromUtf16(found.cFileName, name + directory, sizeof nameStorage - into.used - directory);
+        if (length == 0) {
+            // No room, or a name with an unpaired surrogate, which has no
+            // UTF-8 form and which no word could name: it is left out.
+            if (utf8FromUtf16(found.cFileName, nullptr, 0) != 0) fits = false;
+            continue;
+        }
+        expanded[into.count++] = name;
+        into.used += directory + length;
+    } while (fits && FindNextFileW(search, &found));
+    FindClose(search);
+    if (!fits || into.count == before.count) {
+        into = before;
+        return false;
+    }
+    std::sort(expanded + before.count, expanded + into.count, namedBefore);
+    return true;
+}
+
+}  // namespace
+
+char** expandWildcards(int& argc, char** words)
+{
+    Expansion into = {0, 0};
+    for (int i = 0; i < argc; ++i) {
+        bool fileWord = i >= 2 || (i == 1 && words[1][0] != '-');
+        if (fileWord && isPattern(words[i]) && appendMatches(into, words[i])) continue;
+        // The words before expansion fit: the command line is far smaller.
+        append(into, words[i]);
+    }
+    expanded[into.count] = nullptr;
+    argc = into.count;
+    return expanded;
+}
+
+}  // namespace windows
