@@ -75,13 +75,16 @@ check "$case: no message" test ! -s err.txt
 # --- Wildcards: the program expands its own file words ----------------------
 
 # cmd hands *.852 over as it is typed. The names come in the order of an
-# NTFS directory, letters as capitals ('_' after them), whatever order the
-# file system lists them in: the Linux guesser given them so is the oracle.
+# NTFS directory for ASCII, letters as capitals ('_' after them), and by
+# code point beyond it, whatever order the file system lists them in (Wine
+# lists U+0100 before U+00FF, whose capital is U+0178): the Linux guesser
+# given them so is the oracle.
 fresh "a pattern: its matches, sorted"
 cp czech.852 B.852 && cp czech.txt a.852 && cp czech.852 _x.852 && cp czech.852 'žluť.852' && cp czech.852 other.txt
+cp czech.852 'ÿ.852' && cp czech.txt 'Ā.852'
 through_cmd '..\varuroru-guess.exe *.852 > out.txt 2> err.txt'
 expect 0 "$case"
-"$linux_guess" a.852 B.852 czech.852 _x.852 'žluť.852' > expected.txt
+"$linux_guess" a.852 B.852 czech.852 _x.852 'ÿ.852' 'Ā.852' 'žluť.852' > expected.txt
 check "$case: output" cmp -s out.txt expected.txt
 check "$case: no message" test ! -s err.txt
 
@@ -110,9 +113,9 @@ check "$case: messages" holds err.txt \
     $'*.none: ERROR: Failed to open input file.\nfolder: ERROR: Input file is a directory.\n'
 
 # The first word is an option when it starts with -: never expanded, even
-# where a file would match it.
+# where files would match it, one of them named as an option is.
 fresh "an option word is no pattern"
-cp czech.852 -x.852
+cp czech.852 ./-x.852 && cp czech.852 ./-a || exit 1
 through_cmd '..\varuroru-guess.exe -* > out.txt 2> err.txt'
 expect 3 "$case"
 check "$case: message" holds err.txt $'ERROR: Unknown option.\n'
