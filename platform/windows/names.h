@@ -44,10 +44,13 @@ bool namesDevice(const wchar_t* name);
 bool hasTooLongPart(const wchar_t* name);
 
 // Writes at temporary a name for the dump's new file in the directory of
-// name: its directory part (everything up to the last separator, or a
-// drive's colon) and ~varuroru-<processId>-<attempt>.tmp, both numbers in
+// fullPath, the dump's full path as GetFullPathNameW gives it ("C:\d\x",
+// "\\server\share\x", or one already in the \\?\ form): the directory in
+// the \\?\ form ("\\?\C:\d\", "\\?\UNC\server\share\"), which no 260-unit
+// limit applies to, so that the longer name never fails where the dump's
+// own would not, and ~varuroru-<processId>-<attempt>.tmp, both numbers in
 // hexadecimal. False if it does not fit in nameCapacity units.
-bool temporaryNameFor(const wchar_t* name, unsigned long processId, unsigned attempt, wchar_t* temporary);
+bool temporaryNameFor(const wchar_t* fullPath, unsigned long processId, unsigned attempt, wchar_t* temporary);
 
 }  // namespace windows
 

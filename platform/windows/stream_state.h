@@ -23,6 +23,9 @@ struct Stream {
     // off, completed by the next one.
     unsigned char pending[3];
     std::size_t pendingLength;
+    // The dump's new file: which of the names beside the dump's it took
+    // (new_files.cpp).
+    unsigned newFileAttempt;
 };
 
 }  // namespace io
