@@ -132,4 +132,22 @@ expect 0 "$case"
 LC_ALL=C sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' screen.txt > shown.txt
 check "$case: the lines" holds shown.txt $'žluťoučký kůň.852: 852\nczech.txt: utf-8\n'
 
+# A four-byte sequence that the console writer's 4,096-byte piece cuts, and
+# 4,096 bytes of ASCII after it: the next piece, the sequence's first three
+# bytes and those, is 4,097 UTF-16 units, and shows whole. 371 lines of 11
+# bytes and 12 before it put the sequence at byte 4,093. Wine's console
+# draws a surrogate pair on the terminal as two U+FFFD, each unit alone.
+fresh "a four-byte sequence across the console writer's piece shows whole"
+printf 'hello\n' > a.txt && cp a.txt 'xxxxxxxxxxxx😀.txt'
+words=$(for _ in $(seq 371); do printf 'a.txt '; done; printf 'xxxxxxxxxxxx😀.txt'; for _ in $(seq 400); do printf ' a.txt'; done)
+# shellcheck disable=SC2086
+"$linux_guess" $words > expected.txt
+check "$case: the sequence at byte 4,093" test "$(grep -bo '😀' expected.txt | cut -d: -f1)" = 4093
+timeout 60 script -qec "'$wine' '$work/varuroru-guess.exe' $words" /dev/null </dev/null > screen.txt 2>&1
+status=$?
+expect 0 "$case"
+LC_ALL=C sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' screen.txt > shown.txt
+sed 's/😀/\xef\xbf\xbd\xef\xbf\xbd/' expected.txt > drawn.txt
+check "$case: every line whole" cmp -s shown.txt drawn.txt
+
 finish "Windows guesser cases"
