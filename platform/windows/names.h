@@ -1,7 +1,7 @@
-// What a name given for the dump means on Windows, apart from any file:
-// a device, a name too long for any part to be made, and the name of the
-// dump's new file beside it. Plain functions of UTF-16 text, which call
-// nothing of the system.
+// What a name means on Windows, apart from any file: its directory part,
+// and for the dump, a device, a name too long for any part to be made, and
+// the name of the dump's new file beside it. Plain functions of UTF-16
+// text, which call nothing of the system.
 #ifndef VARURORU_WINDOWS_NAMES_H
 #define VARURORU_WINDOWS_NAMES_H
 
