@@ -42,7 +42,8 @@ constexpr std::size_t inputBufferSize = 4 * 1024;
 constexpr std::size_t outputBufferSize = 4 * 1024;
 static_assert(inputBufferSize + outputBufferSize <= 16 * 1024, "the buffers leave room in the 64 KB segment");
 
-// Standard output keeps bytes (the text stream touches LF alone): a forward conversion's need no telling.
+// Standard output keeps bytes (the text stream touches LF alone): a
+// forward conversion's need no telling.
 inline void beforeForwardConversion(const std::uint16_t*) {}
 
 // No block converters: both conversions go a byte at a time, which keeps

@@ -64,7 +64,8 @@ bool appendMatches(Expansion& into, const char* pattern)
         }
         char* name = nameStorage + into.used;
         std::memcpy(name, pattern, directory);
-        std::size_t length = utf8FromUtf16(found.cFileName, name + directory, sizeof nameStorage - into.used - directory);
+        std::size_t room = sizeof nameStorage - into.used - directory;
+        std::size_t length = utf8FromUtf16(found.cFileName, name + directory, room);
         if (length == 0) {
             // No room, or a name with an unpaired surrogate, which has no
             // UTF-8 form and which no word could name: it is left out.

@@ -188,8 +188,9 @@ TEST(Patterns, TheMatchesInTheOrderOfAnNtfsDirectory)
     const std::vector<std::string> expected = {"a", "A.txt", "a.TXT", "a.txt", "a1.txt", "b.txt", "C.txt", "Z.txt",
                                                "[.txt", "^.txt", "_x.txt", "\xC3\xA9.txt", "\xC5\xBEluty.txt"};
     for (int turn = 0; turn < 2; ++turn) {
-        std::sort(names.begin(), names.end(),
-                  [](const std::string& a, const std::string& b) { return windows::namedBefore(a.c_str(), b.c_str()); });
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            return windows::namedBefore(a.c_str(), b.c_str());
+        });
         EXPECT_EQ(names, expected);
         std::reverse(names.begin(), names.end());
     }

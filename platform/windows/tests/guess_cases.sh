@@ -139,7 +139,8 @@ check "$case: the lines" holds shown.txt $'žluťoučký kůň.852: 852\nczech.t
 # draws a surrogate pair on the terminal as two U+FFFD, each unit alone.
 fresh "a four-byte sequence across the console writer's piece shows whole"
 printf 'hello\n' > a.txt && cp a.txt 'xxxxxxxxxxxx😀.txt'
-words=$(for _ in $(seq 371); do printf 'a.txt '; done; printf 'xxxxxxxxxxxx😀.txt'; for _ in $(seq 400); do printf ' a.txt'; done)
+words=$(for _ in $(seq 371); do printf 'a.txt '; done; printf 'xxxxxxxxxxxx😀.txt'
+        for _ in $(seq 400); do printf ' a.txt'; done)
 # shellcheck disable=SC2086
 "$linux_guess" $words > expected.txt
 check "$case: the sequence at byte 4,093" test "$(grep -bo '😀' expected.txt | cut -d: -f1)" = 4093

@@ -111,7 +111,8 @@ def main():
     identity = only(root, v1 + "assemblyIdentity", "assemblyIdentity")
     for name, value in (("type", "win32"), ("name", program), ("version", version),
                         ("processorArchitecture", "amd64")):
-        check(identity.get(name) == value, "assemblyIdentity's %s is %r, expected %r" % (name, identity.get(name), value))
+        check(identity.get(name) == value,
+              "assemblyIdentity's %s is %r, expected %r" % (name, identity.get(name), value))
     description = only(root, v1 + "description", "description")
     check((description.text or "").startswith(program + ": "), "the description is not %s's" % program)
 

@@ -10,7 +10,8 @@ wine=$1 reader=$2 exe=$3 release=$4 homepage=$5
 . "$(dirname "$0")/../../../tests/tally.sh"
 program=$(basename "$exe" .exe)
 # 0.9.5r2 is 0.9.5.2; a release without its r is revision 0.
-numbers=$(printf '%s\n' "$release" | sed -n 's/^\([0-9]*\.[0-9]*\.[0-9]*\)r\([0-9]*\)$/\1.\2/p;s/^\([0-9]*\.[0-9]*\.[0-9]*\)$/\1.0/p')
+numbers=$(printf '%s\n' "$release" |
+    sed -n -e 's/^\([0-9]*\.[0-9]*\.[0-9]*\)r\([0-9]*\)$/\1.\2/p' -e 's/^\([0-9]*\.[0-9]*\.[0-9]*\)$/\1.0/p')
 [ -n "$numbers" ] || { echo "FAIL: the release $release has no four numbers"; exit 1; }
 # A Unix path is a path on Wine's drive Z:, the whole file system.
 shown=$(timeout 120 "$wine" "$reader" "$exe" </dev/null 2>/dev/null)

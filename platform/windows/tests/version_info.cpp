@@ -24,7 +24,8 @@ void print(const wchar_t* text)
     char bytes[4096];
     int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr);
     DWORD written;
-    if (length > 1) WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes, static_cast<DWORD>(length - 1), &written, nullptr);
+    if (length > 1)
+        WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes, static_cast<DWORD>(length - 1), &written, nullptr);
 }
 
 void printVersion(const wchar_t* what, DWORD high, DWORD low)
