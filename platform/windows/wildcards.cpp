@@ -22,10 +22,17 @@ namespace {
 constexpr int maxExpandedWords = 1 << 17;
 char* expanded[maxExpandedWords + 1];
 char nameStorage[16 << 20];
+static_assert(maxExpandedWords > maxWords && sizeof nameStorage > 3 * 32768 + maxWords,
+              "the longest command line fits as it is");
 
+// The words so far, and the room kept for the words of the command line
+// still to come, so that a pattern's matches never crowd out a later word:
+// expanded[0..count), in nameStorage[0..used).
 struct Expansion {
     int count;
     std::size_t used;
+    int laterWords;
+    std::size_t laterBytes;
 };
 
 bool isDotOrDotDot(const wchar_t* name)
@@ -33,14 +40,12 @@ bool isDotOrDotDot(const wchar_t* name)
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
 
-// Appends the word as it is; false if it does not fit.
-bool append(Expansion& into, const char* word)
+// Appends the word as it is, in the room kept for it.
+void append(Expansion& into, const char* word)
 {
     std::size_t length = std::strlen(word) + 1;
-    if (into.count == maxExpandedWords || length > sizeof nameStorage - into.used) return false;
     expanded[into.count++] = static_cast<char*>(std::memcpy(nameStorage + into.used, word, length));
     into.used += length;
-    return true;
 }
 
 // Appends the names pattern matches, sorted; false, with nothing
@@ -58,13 +63,14 @@ bool appendMatches(Expansion& into, const char* pattern)
     bool fits = true;
     do {
         if (isDotOrDotDot(found.cFileName)) continue;
-        if (into.count == maxExpandedWords || directory > sizeof nameStorage - into.used) {
+        if (into.count + into.laterWords >= maxExpandedWords ||
+            directory + into.laterBytes > sizeof nameStorage - into.used) {
             fits = false;
             break;
         }
         char* name = nameStorage + into.used;
         std::memcpy(name, pattern, directory);
-        std::size_t room = sizeof nameStorage - into.used - directory;
+        std::size_t room = sizeof nameStorage - into.used - directory - into.laterBytes;
         std::size_t length = utf8FromUtf16(found.cFileName, name + directory, room);
         if (length == 0) {
             // No room, or a name with an unpaired surrogate, which has no
@@ -88,11 +94,15 @@ bool appendMatches(Expansion& into, const char* pattern)
 
 char** expandWildcards(int& argc, char** words)
 {
-    Expansion into = {0, 0};
+    // The command line as it is fits, far smaller than the room: each
+    // word's turn keeps room for it and those after it.
+    Expansion into = {0, 0, argc, 0};
+    for (int i = 0; i < argc; ++i) into.laterBytes += std::strlen(words[i]) + 1;
     for (int i = 0; i < argc; ++i) {
+        into.laterWords -= 1;
+        into.laterBytes -= std::strlen(words[i]) + 1;
         bool fileWord = i >= 2 || (i == 1 && words[1][0] != '-');
         if (fileWord && isPattern(words[i]) && appendMatches(into, words[i])) continue;
-        // The words before expansion fit: the command line is far smaller.
         append(into, words[i]);
     }
     expanded[into.count] = nullptr;
