@@ -6,6 +6,8 @@
 # environment that would break both programs' builds if they reached them.
 # Checked:
 #   - each wrapper was called, so the tools given are the ones used;
+#   - the page's toolchain file is the one beside the em++ given, where
+#     emsdk keeps it (the page is not built);
 #   - VARURORU.COM and varuroru.exe are byte for byte the build's own,
 #     made at another time in another folder with another generator and
 #     without the flags: nothing of these reaches them;
@@ -36,6 +38,13 @@ wrapper dos-cxx "$dos_cxx"
 wrapper windows-cxx "$windows_cxx"
 wrapper logged-windres "$windows_rc"  # windres in its name, by which CMake knows its options
 
+# An em++ as emsdk lays it out, its toolchain file in the folder beside it.
+emsdk=$work/emsdk/upstream/emscripten
+mkdir -p "$emsdk/cmake/Modules/Platform"
+touch "$emsdk/cmake/Modules/Platform/Emscripten.cmake"
+printf '#!/bin/sh\nexit 1\n' > "$emsdk/em++"
+chmod +x "$emsdk/em++"
+
 export CXXFLAGS=-fsanitize=address LDFLAGS=-fsanitize=address CMAKE_BUILD_PARALLEL_LEVEL=4
 build() {  # build: the two foreign builds; fails the test with its output
     if ! timeout 600 "$cmake" --build "$work/b" --target dos windows > "$work/out" 2>&1; then
@@ -44,14 +53,21 @@ build() {  # build: the two foreign builds; fails the test with its output
     fi
 }
 if ! timeout 120 "$cmake" -S "$work/tree" -B "$work/b" -G Ninja -DVARURORU_BUILD_TESTS=OFF \
-        -DVARURORU_BUILD_DOS=ON -DVARURORU_BUILD_WINDOWS=ON -DVARURORU_BUILD_WEB=OFF \
+        -DVARURORU_BUILD_DOS=ON -DVARURORU_BUILD_WINDOWS=ON -DVARURORU_BUILD_WEB=ON \
+        -DVARURORU_EMXX="$emsdk/em++" \
         -DVARURORU_DOS_CXX="$work/tools/dos-cxx" -DVARURORU_WINDOWS_CXX="$work/tools/windows-cxx" \
         -DVARURORU_WINDOWS_RC="$work/tools/logged-windres" > "$work/out" 2>&1; then
     fail "the configuration failed: $(cat "$work/out")"
     finish "foreign builds"
 fi
+# The top level calls the DOS compiler itself, to see that it makes
+# 16-bit code; only the foreign builds' calls count.
+rm -f "$work"/*.log
 build
 
+if grep -q -x "VARURORU_EMSCRIPTEN_TOOLCHAIN:FILEPATH=$emsdk/cmake/Modules/Platform/Emscripten.cmake" \
+        "$work/b/CMakeCache.txt"; then pass
+else fail "the toolchain file beside em++ was not taken: $(grep VARURORU_EMSCRIPTEN_TOOLCHAIN "$work/b/CMakeCache.txt")"; fi
 for tool in dos-cxx windows-cxx logged-windres; do
     if [ -s "$work/$tool.log" ]; then pass; else fail "the $tool given was not called"; fi
 done
