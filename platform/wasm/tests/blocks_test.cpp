@@ -18,6 +18,7 @@
 
 #include "blocks.h"
 #include "codepages.h"
+#include "utf8.h"
 
 namespace {
 
@@ -30,22 +31,6 @@ void check(bool passed, const char* what, const char* encid)
     if (passed) return;
     ++failures;
     std::printf("FAIL %s: %s\n", encid, what);
-}
-
-std::string utf8Of(std::uint16_t codepoint)
-{
-    std::string form;
-    if (codepoint < 0x80) {
-        form += static_cast<char>(codepoint);
-    } else if (codepoint < 0x800) {
-        form += static_cast<char>(0xC0 | codepoint >> 6);
-        form += static_cast<char>(0x80 | (codepoint & 0x3F));
-    } else {
-        form += static_cast<char>(0xE0 | codepoint >> 12);
-        form += static_cast<char>(0x80 | (codepoint >> 6 & 0x3F));
-        form += static_cast<char>(0x80 | (codepoint & 0x3F));
-    }
-    return form;
 }
 
 struct Call {
@@ -77,7 +62,7 @@ void checkForward(const std::uint16_t* table, std::uint32_t limit, std::mt19937&
             text += ' ';
             bytes += ' ';
         } else {
-            text += utf8Of(table[i]);
+            text += utf8(table[i]);
             bytes += static_cast<char>(firstTableByte + i);
         }
     }
@@ -100,16 +85,16 @@ int main()
         checkForward(table, 0x800, random, page.encid);
         checkForward(table, 0x10000, random, page.encid);
 
-        std::string codePageText, utf8;
+        std::string codePageText, inUtf8;
         for (int n = 0; n < 8192; ++n) {
             const int byte = static_cast<int>(random() % 256);
             if (byte == '\\') continue;
             codePageText += static_cast<char>(byte);
-            utf8 += byte < firstTableByte ? std::string(1, static_cast<char>(byte)) : utf8Of(table[byte - firstTableByte]);
+            inUtf8 += utf8(byte < firstTableByte ? byte : table[byte - firstTableByte]);
         }
         const Call reverse = callOnce(blocks::reverse, tables, codePageText);
         check(reverse.taken == codePageText.size(), "reverse: bytes without a backslash are not taken whole", page.encid);
-        check(reverse.written == utf8, "reverse: not the table's UTF-8", page.encid);
+        check(reverse.written == inUtf8, "reverse: not the table's UTF-8", page.encid);
     }
     std::printf("wasm block converters: %d of %d cases passed\n", cases - failures, cases);
     return failures == 0 && cases > 0 ? 0 : 1;
