@@ -1,12 +1,15 @@
 # The programs built for other systems than the build machine: each an
 # ordinary CMake project of its own (platform/dos, platform/windows, web),
 # configured with its toolchain file and built in a directory of its own
-# below this build's by ExternalProject. Nothing of this build reaches it:
-# not its compiler, its CMAKE_CXX_FLAGS, a sanitizer, the hardening or the
-# CXXFLAGS and LDFLAGS of the environment. Each is built at every build of
-# this one, and its own build then compiles what changed, a shared source
-# in src/ too. Its tests are this build's (the tests folder beside it),
-# since they run it on the build machine, with the build machine's tools.
+# below this build's by ExternalProject, with this build's generator and
+# the tools this build found or was given for it (VARURORU_DOS_CXX,
+# VARURORU_WINDOWS_CXX and _RC, the toolchain file beside VARURORU_EMXX).
+# Nothing else of this build reaches it: not its compiler, its
+# CMAKE_CXX_FLAGS, a sanitizer, the hardening or the CXXFLAGS and LDFLAGS
+# of the environment. Each is built at every build of this one, and its
+# own build then compiles what changed, a shared source in src/ too. Its
+# tests are this build's (the tests folder beside it), since they run it
+# on the build machine, with the build machine's tools.
 #
 # Which of them are built: cmake/build_policy.cmake.
 
