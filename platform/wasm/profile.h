@@ -43,7 +43,7 @@ inline void beforeForwardConversion(const std::uint16_t*) {}
 constexpr bool convertsInBlocks = true;
 
 // What they work from, filled once per conversion by blocks::prepare:
-// the tables of platform/x86, of which they read all but the arranged
+// the tables of platform/simd, of which they read all but the arranged
 // table of code points.
 using BlockTables = blocks::Tables;
 
