@@ -84,21 +84,31 @@ self.varuroruPage.batch = (function (page) {
     $('batch-box').hidden = false;
     delete $('batch-box').dataset.ready;
     $('convert').disabled = true;
-    for (const entry of list) {
-      const looked = await page.examine(entry.file);
+    // The files' starts are read a few dozen at a time, and the rows told
+    // together: a change of the list a file at a time would have the
+    // browser lay out the whole list again for each.
+    const together = 128;
+    for (let at = 0; at < list.length; at += together) {
+      const part = list.slice(at, at + together);
+      const found = await Promise.all(part.map((entry) => page.examine(entry.file)));
       if (state.batch !== list) return;
-      if (looked) {
-        suggest(entry, looked.seen);
-      } else {
-        entry.row.dataset.guess = 'unreadable';
-        entry.seenCell.textContent = 'could not be read';
-        entry.direction.value = 'skip';
-        entry.encid.disabled = true;
-        setState(entry, 'failed');
-      }
+      part.forEach((entry, i) => tell(entry, found[i]));
     }
     $('batch-box').dataset.ready = 'true';
     $('convert').disabled = false;
+  }
+
+  // A row as what its file's start (examine() of shared.js) tells.
+  function tell(entry, looked) {
+    if (looked) {
+      suggest(entry, looked.seen);
+    } else {
+      entry.row.dataset.guess = 'unreadable';
+      entry.seenCell.textContent = 'could not be read';
+      entry.direction.value = 'skip';
+      entry.encid.disabled = true;
+      setState(entry, 'failed');
+    }
   }
 
   function clear() {

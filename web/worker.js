@@ -61,10 +61,12 @@ function fileReader(file, progress) {
   };
 }
 
-// Where a result goes, gathered into pieces: hand(bytes) takes each full
-// piece (a Uint8Array that is the sink's no more) and the last.
-function pieceSink(hand) {
-  let piece = new Uint8Array(pieceSize);
+// Where a result goes, gathered into pieces: hand(bytes, last) takes each
+// full piece (a Uint8Array that is the sink's no more) and the last. The
+// first piece is as large as the input (a small file's result is most
+// likely one piece no larger), the others pieceSize.
+function pieceSink(inputSize, hand) {
+  let piece = new Uint8Array(Math.min(pieceSize, Math.max(1 << 16, inputSize)));
   let used = 0;
   return {
     write(view) {
@@ -74,7 +76,7 @@ function pieceSink(hand) {
         used += taken;
         at += taken;
         if (used === piece.length) {
-          hand(piece);
+          hand(piece, false);
           piece = new Uint8Array(pieceSize);
           used = 0;
         }
@@ -82,7 +84,7 @@ function pieceSink(hand) {
       return true;
     },
     end() {
-      if (used > 0) hand(piece.subarray(0, used));
+      hand(piece.subarray(0, used), true);
     },
   };
 }
@@ -162,11 +164,14 @@ async function runJob({ items, zip, compiled }) {
     // The result, as Blob parts: made here, a piece at a time, they keep
     // the renderer's memory flat (buffers handed to the page for it to
     // make them piled up there, 1 GB of them for a 1 GB file).
+    // A result of one piece goes into the zip as it is.
     const parts = [];
     let size = 0;
-    const sink = pieceSink((bytes) => {
+    let whole = null;
+    const sink = pieceSink(item.file.size, (bytes, last) => {
       size += bytes.length;
-      parts.push(new Blob([bytes]));
+      if (zip && last && parts.length === 0) whole = bytes;
+      else if (bytes.length > 0) parts.push(new Blob([bytes]));
     });
     let head = new Uint8Array(0);
     const done = await convertItem(item, compiled, (read) => self.postMessage({ type: 'progress', done: before + read }),
@@ -182,14 +187,18 @@ async function runJob({ items, zip, compiled }) {
     sink.end();
     before += item.file.size;
     // A result is offered, and zipped, only whole.
-    const result = new Blob(parts, { type: 'application/octet-stream' });
+    const result = zip ? null : new Blob(parts, { type: 'application/octet-stream' });
     if (zip && done.exit === 0) {
-      const entry = new fflate.ZipDeflate(item.name, { level: 6, mtime: item.file.lastModified || Date.now() });
+      // A small file's deflate needs little memory, and setting up the
+      // default (more than the file) would cost more than compressing it.
+      const entry = new fflate.ZipDeflate(item.name, { level: 6, mem: size < (1 << 16) ? 0 : 8,
+                                                       mtime: item.file.lastModified || Date.now() });
       archive.add(entry);
-      pushBlob(result, (bytes, last) => entry.push(bytes, last));
+      if (whole) entry.push(whole, true);
+      else pushBlob(new Blob(parts), (bytes, last) => entry.push(bytes, last));
     }
     const buffer = head.slice().buffer;
-    self.postMessage({ type: 'converted', index, ...done, result: zip ? null : result, size, head: buffer }, [buffer]);
+    self.postMessage({ type: 'converted', index, ...done, result, size, head: buffer }, [buffer]);
   }
   if (zip) {
     archive.end();
