@@ -163,7 +163,9 @@ self.varuroruPage = (function () {
       return { ...base, kind: 'utf8', reverse: false, sentence: 'UTF-8: choose the code page to convert into.' };
     if (guess.kind === 'ascii')
       return { ...base, kind: 'ascii', sentence: 'Plain ASCII: it reads the same in every code page and in UTF-8, ' +
-        'so either direction gives the same text.' };
+        'so either direction gives the same text.',
+        // The guess reads the first megabyte alone: past it, anything.
+        detail: guess.partial ? 'That holds as far as the guess read, the first megabyte: the rest may differ.' : '' };
     if (guess.kind === 'codePage' && guess.groups.length > 0) {
       const [first, second] = guess.groups;
       const encid = first.encids[0];

@@ -1001,6 +1001,13 @@ try {
     const words = await said();
     check('a file of exactly the guess\'s read ending in a lone lead byte: varuroru-guess\'s answer',
           statSync(path).size === limit && words.guess === guessWord(path) && words.kind !== 'utf8', () => JSON.stringify(words));
+    // ASCII as far as the guess reads, and letters past it: said to hold
+    // only that far.
+    const later = writeInput('ascii-then-czech.txt', Buffer.concat([Buffer.alloc(limit, 0x61), Buffer.from(czech)]));
+    await pick(later);
+    const past = await said();
+    check('a file ASCII as far as the guess reads: said to be so only that far', past.kind === 'ascii' &&
+          past.detail === 'That holds as far as the guess read, the first megabyte: the rest may differ.', () => JSON.stringify(past));
   });
 
   // ---- Widths and schemes: a desk, a phone, the narrowest phone; light and dark ----
