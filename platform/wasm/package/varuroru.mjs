@@ -26,14 +26,17 @@ let wasm = null;
 let pages = null;        // the registry: [{ encid, description, name }], name the encid's address
 let followers = null;    // the continuation bytes each byte announces as a lead, or -1
 
-// The conversion under way: its input, a list of Uint8Arrays read in
-// order, and what it writes.
+// The conversion under way: its input, a list of Uint8Arrays and strings
+// read in order (a string as its UTF-8, written straight into the
+// module's buffer), and what it writes.
 let pieces = [];
 let piece = 0;
-let pieceAt = 0;
+let pieceAt = 0;       // in the piece's bytes, or its UTF-16 units
+let carried = null;    // the bytes of a character that did not fit the last read
 let written = [];
 let errors = [];
 let escapes = null;  // Map of code point to count, when watched
+const utf8 = new TextEncoder();
 
 function memory(at, size) {
   return new Uint8Array(wasm.memory.buffer, at, size);
@@ -50,12 +53,22 @@ const calls = {
   varuroru_read(at, size) {
     const view = memory(at, size);
     let filled = 0;
+    if (carried !== null) {
+      const count = Math.min(size, carried.length);
+      view.set(carried.subarray(0, count));
+      carried = count < carried.length ? carried.subarray(count) : null;
+      filled = count;
+    }
     while (filled < size && piece < pieces.length) {
       const from = pieces[piece];
-      const count = Math.min(size - filled, from.length - pieceAt);
-      view.set(from.subarray(pieceAt, pieceAt + count), filled);
-      filled += count;
-      pieceAt += count;
+      if (typeof from === 'string') {
+        filled += readString(from, view.subarray(filled));
+      } else {
+        const count = Math.min(size - filled, from.length - pieceAt);
+        view.set(from.subarray(pieceAt, pieceAt + count), filled);
+        filled += count;
+        pieceAt += count;
+      }
       if (pieceAt === from.length) {
         ++piece;
         pieceAt = 0;
@@ -71,6 +84,22 @@ const calls = {
     escapes.set(codePoint, (escapes.get(codePoint) || 0) + 1);
   },
 };
+
+// Fills view with the UTF-8 of text from pieceAt on, as TextEncoder
+// writes it (a lone surrogate as U+FFFD), the bytes of a character that
+// does not fit whole carried to the next read; returns the count.
+function readString(text, view) {
+  const { read, written: count } = utf8.encodeInto(pieceAt === 0 ? text : text.substring(pieceAt), view);
+  pieceAt += read;
+  if (count === view.length || pieceAt === text.length) return count;
+  const units = text.codePointAt(pieceAt) > 0xffff ? 2 : 1;
+  const bytes = utf8.encode(text.substring(pieceAt, pieceAt + units));
+  pieceAt += units;
+  const fits = view.length - count;
+  view.set(bytes.subarray(0, fits), count);
+  carried = bytes.subarray(fits);
+  return view.length;
+}
 
 function fromBase64(text) {
   const binary = atob(text);
@@ -126,8 +155,7 @@ function bytesOf(input, what) {
 }
 
 function textOrBytes(input) {
-  if (typeof input === 'string') return new TextEncoder().encode(input);
-  return bytesOf(input, 'the input');
+  return typeof input === 'string' ? input : bytesOf(input, 'the input');
 }
 
 function concat(chunks) {
@@ -148,6 +176,7 @@ function convert(reverse, page, input, watch) {
   const exports = loaded();
   pieces = input;
   piece = pieceAt = 0;
+  carried = null;
   written = [];
   errors = [];
   escapes = watch;
@@ -156,6 +185,7 @@ function convert(reverse, page, input, watch) {
     exit = exports.varuroru_convert(reverse ? 1 : 0, page.name, watch !== null ? 1 : 0);
   } finally {
     pieces = [];
+    carried = null;
   }
   const out = concat(written);
   written = [];
@@ -172,14 +202,14 @@ function escapeOf(codePoint) {
 }
 
 export function encode(input, encid) {
-  const bytes = textOrBytes(input);
-  return convert(false, pageOf(encid), [bytes], null);
+  const text = textOrBytes(input);
+  return convert(false, pageOf(encid), [text], null);
 }
 
 export function encodeWithReport(input, encid) {
-  const bytes = textOrBytes(input);
+  const text = textOrBytes(input);
   const counted = new Map();
-  const out = convert(false, pageOf(encid), [bytes], counted);
+  const out = convert(false, pageOf(encid), [text], counted);
   const lacks = [...counted].map(([codePoint, count]) => ({ codePoint, escape: escapeOf(codePoint), count }));
   return { bytes: out, report: { lacks, notUtf8: wasm.varuroru_not_utf8() } };
 }
@@ -311,7 +341,6 @@ export function encoder(encid) {
   const page = pageOf(encid);
   // A string piece's last high surrogate waits for its low one.
   let surrogate = '';
-  const utf8 = new TextEncoder();
   function bytesOfChunk(chunk, ending = false) {
     if (ending) {
       const rest = surrogate;

@@ -107,9 +107,17 @@ test('the end-to-end table\'s conversion rows', () => {
 });
 
 test('a string is its UTF-8', () => {
-  const text = 'Příliš žluťoučký kůň — 😀 \uFEFF€';
+  const text = 'Příliš žluťoučký kůň — 😀 \uFEFF€ \uD800x \uDC00';
   for (const encid of ['852', '1250', 'kam', '437'])
     sameBytes(varuroru.encode(text, encid), linux([encid], utf8.encode(text)), encid);
+  // A character across the end of the module's 4 MiB input buffer, at
+  // each of its bytes.
+  for (let before = 1; before <= 4; ++before) {
+    const long = `${'a'.repeat(4 * 1024 * 1024 - before)}😀€ž\uD800 tail`;
+    sameBytes(varuroru.encode(long, '852'), varuroru.encode(utf8.encode(long), '852'), `${before} bytes before the end`);
+    assert.deepEqual(varuroru.encodeWithReport(long, '852').report.lacks.map((lack) => lack.escape),
+                     ['\\u1F600', '\\u20AC', '\\uFFFD'], `${before} bytes before the end`);
+  }
 });
 
 test('the report: escapes in order of their first, counted; bytes that were not UTF-8', () => {
