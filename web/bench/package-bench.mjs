@@ -27,8 +27,8 @@ if (!packageDir || !(size > 0) || !(rounds > 0)) {
 }
 const varuroru = await import(pathToFileURL(join(packageDir, 'index.mjs')).href);
 const iconv = createRequire(join(here, '..', 'package.json'))('iconv-lite');
-const { generateText, median } = vm.runInNewContext(
-  `${readFileSync(join(here, 'bench-page.js'), 'utf8')}\n({ generateText, median });`, { TextEncoder });
+const { generateText, timedRounds } = vm.runInNewContext(
+  `${readFileSync(join(here, 'bench-page.js'), 'utf8')}\n({ generateText, timedRounds });`, { TextEncoder, performance });
 await varuroru.ready();
 
 // The stream fed pieces of 64 KiB, as a file's stream gives them; what it
@@ -85,25 +85,14 @@ for (const [encid, kind] of [['852', 'latin2'], ['866', 'russian']]) {
   });
 }
 
-// A round that is not timed first, for the optimising compiler.
-const times = runs.map((run) => Object.fromEntries(Object.keys(run.contenders).map((name) => [name, []])));
-for (const run of runs) for (const contender of Object.values(run.contenders)) await contender();
-for (let round = 0; round < rounds; ++round)
-  for (const [i, run] of runs.entries())
-    for (const [name, contender] of Object.entries(run.contenders)) {
-      const start = performance.now();
-      await contender();
-      times[i][name].push((performance.now() - start) / 1000);
-    }
-
+const results = await timedRounds(runs, rounds);
 console.log(`The npm package under node ${process.version}: ${size / 1e6} MB of UTF-8 text, ` +
             `MB/s (median of ${rounds} rounds)`);
-for (const [i, run] of runs.entries()) {
-  console.log(`  ${run.name}`);
-  const rates = Object.fromEntries(Object.entries(times[i]).map(([name, seconds]) => [name, run.size / 1e6 / median(seconds)]));
-  for (const [name, rate] of Object.entries(rates)) console.log(`    ${name.padEnd(28)} ${rate.toFixed(0).padStart(6)}`);
-  const [whole, , stream, iconvRate] = Object.values(rates);
-  console.log(`    ${'against iconv-lite'.padEnd(28)} ${(Object.values(rates)[1] / iconvRate).toFixed(2).padStart(6)}x ` +
+for (const { name, megabytesPerSecond: rates } of results) {
+  console.log(`  ${name}`);
+  for (const [contender, rate] of Object.entries(rates)) console.log(`    ${contender.padEnd(28)} ${rate.toFixed(0).padStart(6)}`);
+  const [whole, fromString, stream, iconvRate] = Object.values(rates);
+  console.log(`    ${'against iconv-lite'.padEnd(28)} ${(fromString / iconvRate).toFixed(2).padStart(6)}x ` +
               `(string to string), ${(whole / iconvRate).toFixed(2)}x (bytes)`);
   console.log(`    ${'stream against whole buffer'.padEnd(28)} ${(100 * stream / whole).toFixed(0).padStart(6)}%`);
 }

@@ -268,17 +268,39 @@ export function codePages() {
 
 // ---- Streams ----
 
-// A stream's pending input: what it held back of the last piece, then the
-// new piece, read as one.
-function pendingOf(held, chunk) {
+// A stream's pending input: what it held back of the last conversion, then
+// the pieces since, read as one.
+function pendingOf(pieces) {
+  const starts = [];
+  let size = 0;
+  for (const piece of pieces) {
+    starts.push(size);
+    size += piece.length;
+  }
+  // The piece that holds index i: the last that starts at or before it.
+  function pieceOf(i) {
+    let low = 0;
+    let high = pieces.length - 1;
+    while (low < high) {
+      const middle = (low + high + 1) >> 1;
+      if (starts[middle] <= i) low = middle;
+      else high = middle - 1;
+    }
+    return low;
+  }
   return {
-    size: held.length + chunk.length,
-    at: (i) => (i < held.length ? held[i] : chunk[i - held.length]),
+    size,
+    at(i) {
+      const index = pieceOf(i);
+      return pieces[index][i - starts[index]];
+    },
     // The pieces before index cut, and a copy of what follows it.
     split(cut) {
-      const before = cut <= held.length ? [held.subarray(0, cut)] : [held, chunk.subarray(0, cut - held.length)];
-      const after = cut <= held.length ? concat([held.subarray(cut), chunk]).slice()
-                                       : chunk.slice(cut - held.length);
+      if (cut === size) return { before: pieces, after: new Uint8Array(0) };
+      const index = pieceOf(cut);
+      const within = cut - starts[index];
+      const before = [...pieces.slice(0, index), pieces[index].subarray(0, within)];
+      const after = concat([pieces[index].subarray(within), ...pieces.slice(index + 1)]).slice();
       return { before, after };
     },
   };
@@ -317,21 +339,36 @@ function isHighSurrogate(unit) {
   return unit >= 0xd800 && unit <= 0xdbff;
 }
 
-// A TransformStream of one conversion: each piece's whole part is
-// converted as it comes, the rest held for the next piece; the end
-// converts what is held as the end of the input.
+// How much input a stream gathers before it converts: each conversion,
+// and each piece of output, costs the same few microseconds whatever its
+// size, which this makes small beside the bytes'.
+const gathered = 1 << 20;
+
+// A TransformStream of one conversion: the pieces are gathered (as they
+// are: a piece must not change once written, as for every stream) up to
+// gathered bytes, whose whole part is then converted and the rest held for
+// the next; the end converts what is held as the end of the input.
 function conversionStream(reverse, page, cut, bytesOfChunk) {
   let held = new Uint8Array(0);
+  let pieces = [];
+  let size = 0;
   return new TransformStream({
     transform(chunk, controller) {
-      const pending = pendingOf(held, bytesOfChunk(chunk));
+      const bytes = bytesOfChunk(chunk);
+      if (bytes.length === 0) return;
+      pieces.push(bytes);
+      size += bytes.length;
+      if (size < gathered) return;
+      const pending = pendingOf([held, ...pieces]);
       const { before, after } = pending.split(cut(pending));
       held = after;
+      pieces = [];
+      size = 0;
       const out = convert(reverse, page, before, null);
       if (out.length > 0) controller.enqueue(out);
     },
     flush(controller) {
-      const out = convert(reverse, page, [held, ...bytesOfChunk(null, true)], null);
+      const out = convert(reverse, page, [held, ...pieces, ...bytesOfChunk(null, true)], null);
       if (out.length > 0) controller.enqueue(out);
     },
   });
