@@ -39,7 +39,7 @@ constexpr std::size_t outputBufferSize = 4 * 1024 * 1024;
 constexpr bool convertsInBlocks = true;
 
 // What they work from, filled once per conversion by blocks::prepare:
-// the tables of platform/x86, of which they read all but the arranged
+// the tables of platform/simd, of which they read all but the arranged
 // table of code points.
 using BlockTables = blocks::Tables;
 
