@@ -33,7 +33,8 @@ let pieces = [];
 let piece = 0;
 let pieceAt = 0;       // in the piece's bytes, or its UTF-16 units
 let carried = null;    // the bytes of a character that did not fit the last read
-let written = [];
+let output = new Uint8Array(0);  // what it writes, from the start
+let outputLength = 0;
 let errors = [];
 let escapes = null;  // Map of code point to count, when watched
 const utf8 = new TextEncoder();
@@ -77,7 +78,17 @@ const calls = {
     return filled;
   },
   varuroru_write(stream, at, size) {
-    (stream === 1 ? written : errors).push(memory(at, size).slice());
+    if (stream !== 1) {
+      errors.push(memory(at, size).slice());
+      return 1;
+    }
+    if (outputLength + size > output.length) {
+      const grown = new Uint8Array(Math.max(2 * output.length, outputLength + size));
+      grown.set(output.subarray(0, outputLength));
+      output = grown;
+    }
+    output.set(memory(at, size), outputLength);
+    outputLength += size;
     return 1;
   },
   varuroru_escaped(codePoint) {
@@ -171,13 +182,32 @@ function concat(chunks) {
   return bytes;
 }
 
-// Runs "varuroru [-r] encid" over the input pieces: its standard output.
+// About how many bytes the conversion of the pieces writes, from the first
+// 4 KiB of the first: a byte per character forward, a byte per ASCII byte
+// and two for any other backward; a little more, so that the output is
+// seldom grown while it is written.
+function outputSize(reverse, input) {
+  let size = 0;
+  for (const piece of input) size += piece.length;
+  const first = input.find((piece) => piece.length > 0);
+  if (first === undefined) return 0;
+  if (typeof first === 'string') return Math.ceil(size * 1.02) + 64;
+  const sample = first.subarray(0, 4096);
+  let weight = 0;
+  for (const byte of sample) weight += reverse ? (byte < 0x80 ? 1 : 2) : (byte & 0xc0) === 0x80 ? 0 : 1;
+  return Math.ceil((size * weight * 1.02) / sample.length) + 64;
+}
+
+// Runs "varuroru [-r] encid" over the input pieces: its standard output,
+// as a Uint8Array of its own, or a view of a buffer up to a sixteenth
+// larger.
 function convert(reverse, page, input, watch) {
   const exports = loaded();
   pieces = input;
   piece = pieceAt = 0;
   carried = null;
-  written = [];
+  output = new Uint8Array(outputSize(reverse, input));
+  outputLength = 0;
   errors = [];
   escapes = watch;
   let exit;
@@ -187,12 +217,15 @@ function convert(reverse, page, input, watch) {
     pieces = [];
     carried = null;
   }
-  const out = concat(written);
-  written = [];
+  const whole = output;
+  const length = outputLength;
+  output = new Uint8Array(0);
+  const out = length === whole.length || whole.length - length <= whole.length / 16 ? whole.subarray(0, length)
+                                                                                  : whole.slice(0, length);
   // Unreachable with a page of the registry and an input in memory: no
   // read fails and every write is taken.
   if (exit !== 0) throw new Error(`varuroru: ${new TextDecoder().decode(concat([...errors, out])).trim()}`);
-  return out.length === 0 ? new Uint8Array(0) : out;
+  return out;
 }
 
 // The escape as the conversion writes it: \u and four to eight
