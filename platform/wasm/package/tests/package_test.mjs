@@ -47,6 +47,11 @@ function sameBytes(actual, expected, what) {
               `got ${hex(actual.subarray(i, i + 16))}, expected ${hex(expected.subarray(i, i + 16))}`);
 }
 
+// ASCII letters before a text, which read the same both ways and hold no
+// backslash: the conversion of padding and text is the padding and the
+// text's.
+const padding = (size) => new Uint8Array(size).fill(0x61);
+
 // The Linux program on bytes in a file: its standard output.
 function linux(args, input) {
   const path = join(scratch, 'input');
@@ -120,6 +125,17 @@ test('a string is its UTF-8', () => {
   }
 });
 
+test('a conversion that writes far more than its first bytes suggest', () => {
+  // ASCII first, then characters that grow: escapes of three-byte ones
+  // forward, three-byte characters back (box drawing in 437).
+  const forward = concat([padding(4096), utf8.encode('—€'.repeat(300000))]);
+  sameBytes(varuroru.encode(forward, '852'), linux(['852'], forward), 'forward');
+  const reverse = concat([padding(4096), new Uint8Array(600000).fill(0xc9)]);
+  sameBytes(varuroru.decodeToBytes(reverse, '437'), linux(['-r', '437'], reverse), 'reverse');
+  const out = varuroru.decodeToBytes(reverse, '437');
+  assert.ok(out.buffer.byteLength - out.length <= out.buffer.byteLength / 16, 'a view of a buffer little larger');
+});
+
 test('the report: escapes in order of their first, counted; bytes that were not UTF-8', () => {
   const input = concat([utf8.encode('a—b😀c—'), Uint8Array.of(0x80, 0xff, 0xc3, 0xa9, 0xbf)]);
   const { bytes, report } = varuroru.encodeWithReport(input, '852');
@@ -174,10 +190,6 @@ async function streamed(stream, pieces) {
 }
 
 const piecesOf = (bytes, size) => Array.from({ length: Math.ceil(bytes.length / size) }, (_, i) => bytes.subarray(i * size, (i + 1) * size));
-// ASCII letters before a text, which read the same both ways and hold no
-// backslash: the conversion of padding and text is the padding and the
-// text's.
-const padding = (size) => new Uint8Array(size).fill(0x61);
 const both = [
   ['encoder', forwardTexts, (encid) => varuroru.encoder(encid), (bytes, encid) => varuroru.encode(bytes, encid), []],
   ['decoder', reverseTexts, (encid) => varuroru.decoder(encid), (bytes, encid) => varuroru.decodeToBytes(bytes, encid), ['-r']],
