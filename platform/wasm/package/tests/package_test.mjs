@@ -127,10 +127,11 @@ test('a string is its UTF-8', () => {
 
 test('a conversion that writes far more than its first bytes suggest', () => {
   // ASCII first, then characters that grow: escapes of three-byte ones
-  // forward, three-byte characters back (box drawing in 437).
-  const forward = concat([padding(4096), utf8.encode('—€'.repeat(300000))]);
+  // forward, three-byte characters back (box drawing in 437); more than
+  // two of the module's 4 MB writes, so that the output grows after one.
+  const forward = concat([padding(4096), utf8.encode('—€'.repeat(800000))]);
   sameBytes(varuroru.encode(forward, '852'), linux(['852'], forward), 'forward');
-  const reverse = concat([padding(4096), new Uint8Array(600000).fill(0xc9)]);
+  const reverse = concat([padding(4096), new Uint8Array(3000000).fill(0xc9)]);
   sameBytes(varuroru.decodeToBytes(reverse, '437'), linux(['-r', '437'], reverse), 'reverse');
   const out = varuroru.decodeToBytes(reverse, '437');
   assert.ok(out.buffer.byteLength - out.length <= out.buffer.byteLength / 16, 'a view of a buffer little larger');
