@@ -198,21 +198,61 @@ function outputSize(reverse, input) {
   return Math.ceil((size * weight * 1.02) / sample.length) + 64;
 }
 
+// A conversion of bytes is run a MiB at a time (each run's end cut where
+// the whole conversion would go on just the same, as a stream's): the
+// module's buffers are larger, but a MiB stays in the processor's caches,
+// and measures nearly twice as fast.
+const runSize = 1 << 20;
+
+// The runs of the input, each a list of pieces: bytes cut as a stream
+// cuts them. A string is one run: its UTF-8 is written into the module's
+// buffer a part at a time, as the conversion takes it (which measures
+// faster than runs of it).
+function* runsOf(reverse, input) {
+  if (input.length === 1 && typeof input[0] === 'string') {
+    yield input;
+    return;
+  }
+  let held = new Uint8Array(0);
+  let gathering = [];
+  let size = 0;
+  for (const piece of input)
+    for (let at = 0; at < piece.length;) {
+      const part = piece.subarray(at, at + runSize - size);
+      at += part.length;
+      gathering.push(part);
+      size += part.length;
+      if (size < runSize) continue;
+      const pending = pendingOf([held, ...gathering]);
+      const { before, after } = pending.split((reverse ? reverseCut : forwardCut)(pending));
+      yield before;
+      held = after;
+      gathering = [];
+      size = 0;
+    }
+  yield [held, ...gathering];
+}
+
 // Runs "varuroru [-r] encid" over the input pieces: its standard output,
 // as a Uint8Array of its own, or a view of a buffer up to a sixteenth
-// larger.
+// larger; and, watched, the bytes that were not UTF-8.
 function convert(reverse, page, input, watch) {
   const exports = loaded();
-  pieces = input;
-  piece = pieceAt = 0;
-  carried = null;
   output = new Uint8Array(outputSize(reverse, input));
   outputLength = 0;
   errors = [];
   escapes = watch;
-  let exit;
+  let notUtf8 = 0;
+  let exit = 0;
   try {
-    exit = exports.varuroru_convert(reverse ? 1 : 0, page.name, watch !== null ? 1 : 0);
+    for (const run of runsOf(reverse, input)) {
+      pieces = run;
+      piece = pieceAt = 0;
+      carried = null;
+      exit = exports.varuroru_convert(reverse ? 1 : 0, page.name, watch !== null ? 1 : 0);
+      if (watch !== null) notUtf8 += exports.varuroru_not_utf8();
+      if (exit !== 0) break;
+    }
   } finally {
     pieces = [];
     carried = null;
@@ -225,31 +265,31 @@ function convert(reverse, page, input, watch) {
   // Unreachable with a page of the registry and an input in memory: no
   // read fails and every write is taken.
   if (exit !== 0) throw new Error(`varuroru: ${new TextDecoder().decode(concat([...errors, out])).trim()}`);
-  return out;
+  return { out, notUtf8 };
 }
 
-// The escape as the conversion writes it: \u and four to eight
+// The escape as the conversion writes it: \u and four to six
 // hexadecimal digits, in capitals.
 function escapeOf(codePoint) {
   return `\\u${codePoint.toString(16).toUpperCase().padStart(4, '0')}`;
 }
 
 export function encode(input, encid) {
-  const text = textOrBytes(input);
-  return convert(false, pageOf(encid), [text], null);
+  const page = pageOf(encid);
+  return convert(false, page, [textOrBytes(input)], null).out;
 }
 
 export function encodeWithReport(input, encid) {
-  const text = textOrBytes(input);
+  const page = pageOf(encid);
   const counted = new Map();
-  const out = convert(false, pageOf(encid), [text], counted);
+  const { out, notUtf8 } = convert(false, page, [textOrBytes(input)], counted);
   const lacks = [...counted].map(([codePoint, count]) => ({ codePoint, escape: escapeOf(codePoint), count }));
-  return { bytes: out, report: { lacks, notUtf8: wasm.varuroru_not_utf8() } };
+  return { bytes: out, report: { lacks, notUtf8 } };
 }
 
 export function decodeToBytes(bytes, encid) {
-  bytesOf(bytes, 'the input');
-  return convert(true, pageOf(encid), [bytes], null);
+  const page = pageOf(encid);
+  return convert(true, page, [bytesOf(bytes, 'the input')], null).out;
 }
 
 export function decode(bytes, encid) {
@@ -397,11 +437,11 @@ function conversionStream(reverse, page, cut, bytesOfChunk) {
       held = after;
       pieces = [];
       size = 0;
-      const out = convert(reverse, page, before, null);
+      const { out } = convert(reverse, page, before, null);
       if (out.length > 0) controller.enqueue(out);
     },
     flush(controller) {
-      const out = convert(reverse, page, [held, ...pieces, ...bytesOfChunk(null, true)], null);
+      const { out } = convert(reverse, page, [held, ...pieces, ...bytesOfChunk(null, true)], null);
       if (out.length > 0) controller.enqueue(out);
     },
   });

@@ -61,7 +61,8 @@ function linux(args, input) {
 
 test('nothing converts before ready()', () => {
   for (const call of [() => varuroru.encode('a', '852'), () => varuroru.decode(new Uint8Array(1), '852'),
-                      () => varuroru.guess(new Uint8Array(1)), () => varuroru.codePages(), () => varuroru.encoder('852')])
+                      () => varuroru.guess(new Uint8Array(1)), () => varuroru.codePages(), () => varuroru.encoder('852'),
+                      () => varuroru.encode(42, '852'), () => varuroru.decodeToBytes('text', '852')])
     assert.throws(call, { name: 'Error', message: 'varuroru: call await ready() first' });
 });
 
@@ -210,6 +211,18 @@ for (const [name, texts, stream, whole, option] of both) {
         const out = await streamed(stream('852'), [first, text.subarray(at)]);
         sameBytes(out.bytes, concat([padding(first.length - at), expected]), `text ${index} cut at ${at}`);
         assert.ok(out.chunks >= (at < text.length - 5 ? 2 : 1), `text ${index} cut at ${at}: ${out.chunks} chunks`);
+      }
+    }
+  });
+
+  // A whole-buffer call converts bytes a gathered size at a time too, cut
+  // as a stream cuts them.
+  test(`the whole-buffer call beside the ${name}, its runs cut at every place`, () => {
+    for (const [index, text] of texts.entries()) {
+      const expected = whole(text, '852');
+      for (let at = 0; at <= text.length; ++at) {
+        const before = padding(gathered - at);
+        sameBytes(whole(concat([before, text]), '852'), concat([before, expected]), `text ${index} cut at ${at}`);
       }
     }
   });
