@@ -32,13 +32,14 @@
 //   node browser_test.mjs <varuroru.html> <varuroru-untraced> <varuroru-guess> <output folder>
 // Chromium: $VARURORU_CHROMIUM, or chromium on PATH.
 import { execFileSync } from 'node:child_process';
-import { accessSync, constants, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
-import { delimiter, join, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import { check, counts, sameBytes, summary } from './checks.mjs';
+import { findChromium } from './chromium.mjs';
 
 const [pagePath, linuxProgram, guessProgram, outDir] = process.argv.slice(2).map((path) => path && resolve(path));
 if (!outDir) {
@@ -46,22 +47,6 @@ if (!outDir) {
   process.exit(2);
 }
 
-function executable(path) {
-  try {
-    accessSync(path, constants.X_OK);
-    return statSync(path).isFile();
-  } catch {
-    return false;
-  }
-}
-function findChromium() {
-  const set = process.env.VARURORU_CHROMIUM;
-  if (set && executable(set)) return set;
-  for (const dir of (process.env.PATH || '').split(delimiter))
-    for (const name of ['chromium', 'chromium-browser'])
-      if (dir && executable(join(dir, name))) return join(dir, name);
-  return null;
-}
 const chromiumPath = findChromium();
 if (!chromiumPath) {
   console.error('FAIL: no Chromium: install Debian\'s chromium (tools/install-deps) or set VARURORU_CHROMIUM');

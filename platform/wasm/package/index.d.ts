@@ -1,5 +1,7 @@
 // varuroru: exact conversion between UTF-8 and twelve single-byte DOS and
-// Windows code pages, and a guess of which one a file is in.
+// Windows code pages, and a guess of which one a file is in. Each
+// Uint8Array a conversion returns is its own, possibly a view of a buffer
+// up to a sixteenth larger.
 
 /**
  * Compiles the WebAssembly module this package holds, once, on the first

@@ -26,14 +26,18 @@ let wasm = null;
 let pages = null;        // the registry: [{ encid, description, name }], name the encid's address
 let followers = null;    // the continuation bytes each byte announces as a lead, or -1
 
-// The conversion under way: its input, a list of Uint8Arrays read in
-// order, and what it writes.
+// The conversion under way: its input, a list of Uint8Arrays and strings
+// read in order (a string as its UTF-8, written straight into the
+// module's buffer), and what it writes.
 let pieces = [];
 let piece = 0;
-let pieceAt = 0;
-let written = [];
+let pieceAt = 0;       // in the piece's bytes, or its UTF-16 units
+let carried = null;    // the bytes of a character that did not fit the last read
+let output = new Uint8Array(0);  // what it writes, from the start
+let outputLength = 0;
 let errors = [];
 let escapes = null;  // Map of code point to count, when watched
+const utf8 = new TextEncoder();
 
 function memory(at, size) {
   return new Uint8Array(wasm.memory.buffer, at, size);
@@ -50,12 +54,22 @@ const calls = {
   varuroru_read(at, size) {
     const view = memory(at, size);
     let filled = 0;
+    if (carried !== null) {
+      const count = Math.min(size, carried.length);
+      view.set(carried.subarray(0, count));
+      carried = count < carried.length ? carried.subarray(count) : null;
+      filled = count;
+    }
     while (filled < size && piece < pieces.length) {
       const from = pieces[piece];
-      const count = Math.min(size - filled, from.length - pieceAt);
-      view.set(from.subarray(pieceAt, pieceAt + count), filled);
-      filled += count;
-      pieceAt += count;
+      if (typeof from === 'string') {
+        filled += readString(from, view.subarray(filled));
+      } else {
+        const count = Math.min(size - filled, from.length - pieceAt);
+        view.set(from.subarray(pieceAt, pieceAt + count), filled);
+        filled += count;
+        pieceAt += count;
+      }
       if (pieceAt === from.length) {
         ++piece;
         pieceAt = 0;
@@ -64,13 +78,39 @@ const calls = {
     return filled;
   },
   varuroru_write(stream, at, size) {
-    (stream === 1 ? written : errors).push(memory(at, size).slice());
+    if (stream !== 1) {
+      errors.push(memory(at, size).slice());
+      return 1;
+    }
+    if (outputLength + size > output.length) {
+      const grown = new Uint8Array(Math.max(2 * output.length, outputLength + size));
+      grown.set(output.subarray(0, outputLength));
+      output = grown;
+    }
+    output.set(memory(at, size), outputLength);
+    outputLength += size;
     return 1;
   },
   varuroru_escaped(codePoint) {
     escapes.set(codePoint, (escapes.get(codePoint) || 0) + 1);
   },
 };
+
+// Fills view with the UTF-8 of text from pieceAt on, as TextEncoder
+// writes it (a lone surrogate as U+FFFD), the bytes of a character that
+// does not fit whole carried to the next read; returns the count.
+function readString(text, view) {
+  const { read, written: count } = utf8.encodeInto(pieceAt === 0 ? text : text.substring(pieceAt), view);
+  pieceAt += read;
+  if (count === view.length || pieceAt === text.length) return count;
+  const units = text.codePointAt(pieceAt) > 0xffff ? 2 : 1;
+  const bytes = utf8.encode(text.substring(pieceAt, pieceAt + units));
+  pieceAt += units;
+  const fits = view.length - count;
+  view.set(bytes.subarray(0, fits), count);
+  carried = bytes.subarray(fits);
+  return view.length;
+}
 
 function fromBase64(text) {
   const binary = atob(text);
@@ -126,8 +166,7 @@ function bytesOf(input, what) {
 }
 
 function textOrBytes(input) {
-  if (typeof input === 'string') return new TextEncoder().encode(input);
-  return bytesOf(input, 'the input');
+  return typeof input === 'string' ? input : bytesOf(input, 'the input');
 }
 
 function concat(chunks) {
@@ -143,50 +182,114 @@ function concat(chunks) {
   return bytes;
 }
 
-// Runs "varuroru [-r] encid" over the input pieces: its standard output.
+// About how many bytes the conversion of the pieces writes, from the first
+// 4 KiB of the first: a byte per character forward, a byte per ASCII byte
+// and two for any other backward; a little more, so that the output is
+// seldom grown while it is written.
+function outputSize(reverse, input) {
+  let size = 0;
+  for (const piece of input) size += piece.length;
+  const first = input.find((piece) => piece.length > 0);
+  if (first === undefined) return 0;
+  if (typeof first === 'string') return Math.ceil(size * 1.02) + 64;
+  const sample = first.subarray(0, 4096);
+  let weight = 0;
+  for (const byte of sample) weight += reverse ? (byte < 0x80 ? 1 : 2) : (byte & 0xc0) === 0x80 ? 0 : 1;
+  return Math.ceil((size * weight * 1.02) / sample.length) + 64;
+}
+
+// A conversion of bytes is run a MiB at a time (each run's end cut where
+// the whole conversion would go on just the same, as a stream's): the
+// module's buffers are larger, but a MiB stays in the processor's caches,
+// and measures nearly twice as fast.
+const runSize = 1 << 20;
+
+// The runs of the input, each a list of pieces: bytes cut as a stream
+// cuts them. A string is one run: its UTF-8 is written into the module's
+// buffer a part at a time, as the conversion takes it (which measures
+// faster than runs of it).
+function* runsOf(reverse, input) {
+  if (input.length === 1 && typeof input[0] === 'string') {
+    yield input;
+    return;
+  }
+  let held = new Uint8Array(0);
+  let gathering = [];
+  let size = 0;
+  for (const piece of input)
+    for (let at = 0; at < piece.length;) {
+      const part = piece.subarray(at, at + runSize - size);
+      at += part.length;
+      gathering.push(part);
+      size += part.length;
+      if (size < runSize) continue;
+      const pending = pendingOf([held, ...gathering]);
+      const { before, after } = pending.split((reverse ? reverseCut : forwardCut)(pending));
+      yield before;
+      held = after;
+      gathering = [];
+      size = 0;
+    }
+  yield [held, ...gathering];
+}
+
+// Runs "varuroru [-r] encid" over the input pieces: its standard output,
+// as a Uint8Array of its own, or a view of a buffer up to a sixteenth
+// larger; and, watched, the bytes that were not UTF-8.
 function convert(reverse, page, input, watch) {
   const exports = loaded();
-  pieces = input;
-  piece = pieceAt = 0;
-  written = [];
+  output = new Uint8Array(outputSize(reverse, input));
+  outputLength = 0;
   errors = [];
   escapes = watch;
-  let exit;
+  let notUtf8 = 0;
+  let exit = 0;
   try {
-    exit = exports.varuroru_convert(reverse ? 1 : 0, page.name, watch !== null ? 1 : 0);
+    for (const run of runsOf(reverse, input)) {
+      pieces = run;
+      piece = pieceAt = 0;
+      carried = null;
+      exit = exports.varuroru_convert(reverse ? 1 : 0, page.name, watch !== null ? 1 : 0);
+      if (watch !== null) notUtf8 += exports.varuroru_not_utf8();
+      if (exit !== 0) break;
+    }
   } finally {
     pieces = [];
+    carried = null;
   }
-  const out = concat(written);
-  written = [];
+  const whole = output;
+  const length = outputLength;
+  output = new Uint8Array(0);
+  const out = length === whole.length || whole.length - length <= whole.length / 16 ? whole.subarray(0, length)
+                                                                                  : whole.slice(0, length);
   // Unreachable with a page of the registry and an input in memory: no
   // read fails and every write is taken.
   if (exit !== 0) throw new Error(`varuroru: ${new TextDecoder().decode(concat([...errors, out])).trim()}`);
-  return out.length === 0 ? new Uint8Array(0) : out;
+  return { out, notUtf8 };
 }
 
-// The escape as the conversion writes it: \u and four to eight
+// The escape as the conversion writes it: \u and four to six
 // hexadecimal digits, in capitals.
 function escapeOf(codePoint) {
   return `\\u${codePoint.toString(16).toUpperCase().padStart(4, '0')}`;
 }
 
 export function encode(input, encid) {
-  const bytes = textOrBytes(input);
-  return convert(false, pageOf(encid), [bytes], null);
+  const page = pageOf(encid);
+  return convert(false, page, [textOrBytes(input)], null).out;
 }
 
 export function encodeWithReport(input, encid) {
-  const bytes = textOrBytes(input);
+  const page = pageOf(encid);
   const counted = new Map();
-  const out = convert(false, pageOf(encid), [bytes], counted);
+  const { out, notUtf8 } = convert(false, page, [textOrBytes(input)], counted);
   const lacks = [...counted].map(([codePoint, count]) => ({ codePoint, escape: escapeOf(codePoint), count }));
-  return { bytes: out, report: { lacks, notUtf8: wasm.varuroru_not_utf8() } };
+  return { bytes: out, report: { lacks, notUtf8 } };
 }
 
 export function decodeToBytes(bytes, encid) {
-  bytesOf(bytes, 'the input');
-  return convert(true, pageOf(encid), [bytes], null);
+  const page = pageOf(encid);
+  return convert(true, page, [bytesOf(bytes, 'the input')], null).out;
 }
 
 export function decode(bytes, encid) {
@@ -238,17 +341,39 @@ export function codePages() {
 
 // ---- Streams ----
 
-// A stream's pending input: what it held back of the last piece, then the
-// new piece, read as one.
-function pendingOf(held, chunk) {
+// A stream's pending input: what it held back of the last conversion, then
+// the pieces since, read as one.
+function pendingOf(pieces) {
+  const starts = [];
+  let size = 0;
+  for (const piece of pieces) {
+    starts.push(size);
+    size += piece.length;
+  }
+  // The piece that holds index i: the last that starts at or before it.
+  function pieceOf(i) {
+    let low = 0;
+    let high = pieces.length - 1;
+    while (low < high) {
+      const middle = (low + high + 1) >> 1;
+      if (starts[middle] <= i) low = middle;
+      else high = middle - 1;
+    }
+    return low;
+  }
   return {
-    size: held.length + chunk.length,
-    at: (i) => (i < held.length ? held[i] : chunk[i - held.length]),
+    size,
+    at(i) {
+      const index = pieceOf(i);
+      return pieces[index][i - starts[index]];
+    },
     // The pieces before index cut, and a copy of what follows it.
     split(cut) {
-      const before = cut <= held.length ? [held.subarray(0, cut)] : [held, chunk.subarray(0, cut - held.length)];
-      const after = cut <= held.length ? concat([held.subarray(cut), chunk]).slice()
-                                       : chunk.slice(cut - held.length);
+      if (cut === size) return { before: pieces, after: new Uint8Array(0) };
+      const index = pieceOf(cut);
+      const within = cut - starts[index];
+      const before = [...pieces.slice(0, index), pieces[index].subarray(0, within)];
+      const after = concat([pieces[index].subarray(within), ...pieces.slice(index + 1)]).slice();
       return { before, after };
     },
   };
@@ -287,21 +412,36 @@ function isHighSurrogate(unit) {
   return unit >= 0xd800 && unit <= 0xdbff;
 }
 
-// A TransformStream of one conversion: each piece's whole part is
-// converted as it comes, the rest held for the next piece; the end
-// converts what is held as the end of the input.
+// How much input a stream gathers before it converts: each conversion,
+// and each piece of output, costs the same few microseconds whatever its
+// size, which this makes small beside the bytes'.
+const gathered = 1 << 20;
+
+// A TransformStream of one conversion: the pieces are gathered (as they
+// are: a piece must not change once written, as for every stream) up to
+// gathered bytes, whose whole part is then converted and the rest held for
+// the next; the end converts what is held as the end of the input.
 function conversionStream(reverse, page, cut, bytesOfChunk) {
   let held = new Uint8Array(0);
+  let pieces = [];
+  let size = 0;
   return new TransformStream({
     transform(chunk, controller) {
-      const pending = pendingOf(held, bytesOfChunk(chunk));
+      const bytes = bytesOfChunk(chunk);
+      if (bytes.length === 0) return;
+      pieces.push(bytes);
+      size += bytes.length;
+      if (size < gathered) return;
+      const pending = pendingOf([held, ...pieces]);
       const { before, after } = pending.split(cut(pending));
       held = after;
-      const out = convert(reverse, page, before, null);
+      pieces = [];
+      size = 0;
+      const { out } = convert(reverse, page, before, null);
       if (out.length > 0) controller.enqueue(out);
     },
     flush(controller) {
-      const out = convert(reverse, page, [held, ...bytesOfChunk(null, true)], null);
+      const { out } = convert(reverse, page, [held, ...pieces, ...bytesOfChunk(null, true)], null);
       if (out.length > 0) controller.enqueue(out);
     },
   });
@@ -311,7 +451,6 @@ export function encoder(encid) {
   const page = pageOf(encid);
   // A string piece's last high surrogate waits for its low one.
   let surrogate = '';
-  const utf8 = new TextEncoder();
   function bytesOfChunk(chunk, ending = false) {
     if (ending) {
       const rest = surrogate;

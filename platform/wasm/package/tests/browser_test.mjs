@@ -13,33 +13,18 @@
 // the web folder's node_modules (tools/install-deps).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { accessSync, constants, copyFileSync, mkdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { delimiter, join, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
+
+import { findChromium } from '../../../../web/tests/chromium.mjs';
 
 const [packageDir, linuxProgram, webDir, scratch] = process.argv.slice(2).map((path) => path && resolve(path));
 if (!scratch) {
   console.error('usage: node browser_test.mjs <package folder> <varuroru-untraced> <web folder> <scratch dir>');
   process.exit(2);
-}
-
-function executable(path) {
-  try {
-    accessSync(path, constants.X_OK);
-    return statSync(path).isFile();
-  } catch {
-    return false;
-  }
-}
-function findChromium() {
-  const set = process.env.VARURORU_CHROMIUM;
-  if (set && executable(set)) return set;
-  for (const dir of (process.env.PATH || '').split(delimiter))
-    for (const name of ['chromium', 'chromium-browser'])
-      if (dir && executable(join(dir, name))) return join(dir, name);
-  return null;
 }
 
 rmSync(scratch, { recursive: true, force: true });

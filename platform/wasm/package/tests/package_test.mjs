@@ -47,6 +47,11 @@ function sameBytes(actual, expected, what) {
               `got ${hex(actual.subarray(i, i + 16))}, expected ${hex(expected.subarray(i, i + 16))}`);
 }
 
+// ASCII letters before a text, which read the same both ways and hold no
+// backslash: the conversion of padding and text is the padding and the
+// text's.
+const padding = (size) => new Uint8Array(size).fill(0x61);
+
 // The Linux program on bytes in a file: its standard output.
 function linux(args, input) {
   const path = join(scratch, 'input');
@@ -56,7 +61,8 @@ function linux(args, input) {
 
 test('nothing converts before ready()', () => {
   for (const call of [() => varuroru.encode('a', '852'), () => varuroru.decode(new Uint8Array(1), '852'),
-                      () => varuroru.guess(new Uint8Array(1)), () => varuroru.codePages(), () => varuroru.encoder('852')])
+                      () => varuroru.guess(new Uint8Array(1)), () => varuroru.codePages(), () => varuroru.encoder('852'),
+                      () => varuroru.encode(42, '852'), () => varuroru.decodeToBytes('text', '852')])
     assert.throws(call, { name: 'Error', message: 'varuroru: call await ready() first' });
 });
 
@@ -107,9 +113,29 @@ test('the end-to-end table\'s conversion rows', () => {
 });
 
 test('a string is its UTF-8', () => {
-  const text = 'Příliš žluťoučký kůň — 😀 \uFEFF€';
+  const text = 'Příliš žluťoučký kůň — 😀 \uFEFF€ \uD800x \uDC00';
   for (const encid of ['852', '1250', 'kam', '437'])
     sameBytes(varuroru.encode(text, encid), linux([encid], utf8.encode(text)), encid);
+  // A character across the end of the module's 4 MiB input buffer, at
+  // each of its bytes.
+  for (let before = 1; before <= 4; ++before) {
+    const long = `${'a'.repeat(4 * 1024 * 1024 - before)}😀€ž\uD800 tail`;
+    sameBytes(varuroru.encode(long, '852'), varuroru.encode(utf8.encode(long), '852'), `${before} bytes before the end`);
+    assert.deepEqual(varuroru.encodeWithReport(long, '852').report.lacks.map((lack) => lack.escape),
+                     ['\\u1F600', '\\u20AC', '\\uFFFD'], `${before} bytes before the end`);
+  }
+});
+
+test('a conversion that writes far more than its first bytes suggest', () => {
+  // ASCII first, then characters that grow: escapes of three-byte ones
+  // forward, three-byte characters back (box drawing in 437); more than
+  // two of the module's 4 MB writes, so that the output grows after one.
+  const forward = concat([padding(4096), utf8.encode('—€'.repeat(800000))]);
+  sameBytes(varuroru.encode(forward, '852'), linux(['852'], forward), 'forward');
+  const reverse = concat([padding(4096), new Uint8Array(3000000).fill(0xc9)]);
+  sameBytes(varuroru.decodeToBytes(reverse, '437'), linux(['-r', '437'], reverse), 'reverse');
+  const out = varuroru.decodeToBytes(reverse, '437');
+  assert.ok(out.buffer.byteLength - out.length <= out.buffer.byteLength / 16, 'a view of a buffer little larger');
 });
 
 test('the report: escapes in order of their first, counted; bytes that were not UTF-8', () => {
@@ -125,7 +151,13 @@ test('the report: escapes in order of their first, counted; bytes that were not 
 
 // ---- Streams ----
 
-// Texts that put every kind of sequence and escape next to a split: two-,
+// A stream gathers this much input before it converts what it has; the
+// end converts the rest. Each test below checks that a cut was made where
+// it means one to be, so a change of the figure can't leave them testing
+// only the end.
+const gathered = 1 << 20;
+
+// Texts that put every kind of sequence and escape next to a cut: two-,
 // three- and four-byte sequences, malformed and cut ones (a lead taking
 // the bytes after it blind), a byte order mark, characters the pages lack,
 // backslashes and escape-shaped text, and a cut sequence at the very end.
@@ -143,19 +175,20 @@ const reverseTexts = [
   utf8.encode('\\\\\\\\\\\\\\\\\\u004'),
 ];
 
-async function streamed(stream, chunks) {
+// What the stream writes for the pieces, and in how many chunks.
+async function streamed(stream, pieces) {
   const out = [];
   const reading = (async () => {
     for await (const chunk of stream.readable) out.push(chunk);
   })();
   const writing = (async () => {
     const writer = stream.writable.getWriter();
-    for (const chunk of chunks) await writer.write(chunk);
+    for (const piece of pieces) await writer.write(piece);
     await writer.close();
   })();
   await Promise.all([reading, writing]);
   for (const chunk of out) assert.ok(chunk instanceof Uint8Array && chunk.length > 0, 'each output chunk holds bytes');
-  return concat(out);
+  return { bytes: concat(out), chunks: out.length };
 }
 
 const piecesOf = (bytes, size) => Array.from({ length: Math.ceil(bytes.length / size) }, (_, i) => bytes.subarray(i * size, (i + 1) * size));
@@ -165,22 +198,49 @@ const both = [
 ];
 
 for (const [name, texts, stream, whole, option] of both) {
-  test(`the ${name} in pieces of 1 to 17 bytes is the whole conversion`, async () => {
-    for (const [index, text] of texts.entries())
-      for (const encid of ['852', '866']) {
-        const expected = whole(text, encid);
-        sameBytes(expected, linux([...option, encid], text), `text ${index} whole, ${encid}`);
-        for (let size = 1; size <= 17; ++size)
-          sameBytes(await streamed(stream(encid), piecesOf(text, size)), expected, `text ${index} in ${size}-byte pieces`);
+  test(`the ${name} cut at every place is the whole conversion`, async () => {
+    for (const [index, text] of texts.entries()) {
+      const expected = whole(text, '852');
+      sameBytes(expected, linux([...option, '852'], text), `text ${index} whole`);
+      const before = padding(gathered - 7);
+      sameBytes(whole(concat([before, text]), '852'), concat([before, expected]), `text ${index} after the padding`);
+      for (let at = 0; at <= text.length; ++at) {
+        // The first piece fills the gathered size: the stream converts up
+        // to the cut there, and the rest at the end.
+        const first = concat([padding(Math.max(gathered - at, 0)), text.subarray(0, at)]);
+        const out = await streamed(stream('852'), [first, text.subarray(at)]);
+        sameBytes(out.bytes, concat([padding(first.length - at), expected]), `text ${index} cut at ${at}`);
+        assert.ok(out.chunks >= (at < text.length - 5 ? 2 : 1), `text ${index} cut at ${at}: ${out.chunks} chunks`);
       }
+    }
   });
 
-  test(`the ${name} split at every place is the whole conversion`, async () => {
+  // A whole-buffer call converts bytes a gathered size at a time too, cut
+  // as a stream cuts them.
+  test(`the whole-buffer call beside the ${name}, its runs cut at every place`, () => {
     for (const [index, text] of texts.entries()) {
-      const expected = whole(text, '1250');
+      const expected = whole(text, '852');
       for (let at = 0; at <= text.length; ++at) {
-        const pieces = [text.subarray(0, at), text.subarray(at)];
-        sameBytes(await streamed(stream('1250'), pieces), expected, `text ${index} split at ${at}`);
+        const before = padding(gathered - at);
+        sameBytes(whole(concat([before, text]), '852'), concat([before, expected]), `text ${index} cut at ${at}`);
+      }
+    }
+  });
+
+  test(`the ${name} in pieces of 1 to 17 bytes is the whole conversion`, async () => {
+    for (const [index, text] of texts.entries()) {
+      const expected = whole(text, '866');
+      sameBytes(expected, linux([...option, '866'], text), `text ${index} whole`);
+      for (let size = 1; size <= 17; ++size) {
+        // The text alone, converted at the end; and after padding that
+        // leaves each multiple of the size before the gathered size is
+        // reached, so that the cut falls there.
+        sameBytes((await streamed(stream('866'), piecesOf(text, size))).bytes, expected, `text ${index} in ${size}-byte pieces`);
+        for (let cut = size; cut < text.length + size; cut += size) {
+          const before = padding(gathered - cut);
+          const out = await streamed(stream('866'), [before, ...piecesOf(text, size)]);
+          sameBytes(out.bytes, concat([before, expected]), `text ${index} in ${size}-byte pieces, gathered ${cut} bytes in`);
+        }
       }
     }
   });
@@ -189,12 +249,17 @@ for (const [name, texts, stream, whole, option] of both) {
 test('the encoder takes strings split at every UTF-16 unit, a surrogate pair too', async () => {
   const text = 'a😀b — Žluťoučký 𝄞\\u00e9';
   const expected = varuroru.encode(text, '852');
-  for (let at = 0; at <= text.length; ++at)
-    sameBytes(await streamed(varuroru.encoder('852'), [text.slice(0, at), text.slice(at)]), expected, `split at ${at}`);
+  const before = 'a'.repeat(gathered - 3);
+  for (let at = 0; at <= text.length; ++at) {
+    sameBytes((await streamed(varuroru.encoder('852'), [text.slice(0, at), text.slice(at)])).bytes, expected, `split at ${at}`);
+    const out = await streamed(varuroru.encoder('852'), [before + text.slice(0, at), text.slice(at)]);
+    sameBytes(out.bytes, concat([utf8.encode(before), expected]), `after the gathered size, split at ${at}`);
+  }
   // A pair split between a string and bytes still meets; a high
   // surrogate alone at the end is what TextEncoder makes of it.
-  sameBytes(await streamed(varuroru.encoder('852'), ['x\uD83D', utf8.encode('y')]), varuroru.encode('x\uD83Dy', '852'), 'string then bytes');
-  sameBytes(await streamed(varuroru.encoder('852'), ['x\uD83D']), varuroru.encode('x\uD83D', '852'), 'a surrogate at the end');
+  sameBytes((await streamed(varuroru.encoder('852'), ['x\uD83D', utf8.encode('y')])).bytes, varuroru.encode('x\uD83Dy', '852'),
+            'string then bytes');
+  sameBytes((await streamed(varuroru.encoder('852'), ['x\uD83D'])).bytes, varuroru.encode('x\uD83D', '852'), 'a surrogate at the end');
 });
 
 test('two streams fed in turn each convert exactly', async () => {
@@ -208,29 +273,34 @@ test('two streams fed in turn each convert exactly', async () => {
   const reading = Promise.all([drain(forward, forwardOut), drain(reverse, reverseOut)]);
   const forwardWriter = forward.writable.getWriter();
   const reverseWriter = reverse.writable.getWriter();
-  const forwardPieces = piecesOf(forwardTexts[0], 3);
-  const reversePieces = piecesOf(reverseTexts[0], 4);
+  // Each over several gathered sizes, their cuts at other places.
+  const forwardText = concat(Array.from({ length: 3 * gathered / forwardTexts[0].length }, () => forwardTexts[0]));
+  const reverseText = concat(Array.from({ length: 3 * gathered / reverseTexts[0].length }, () => reverseTexts[0]));
+  const forwardPieces = piecesOf(forwardText, 100003);
+  const reversePieces = piecesOf(reverseText, 65536);
   for (let i = 0; i < Math.max(forwardPieces.length, reversePieces.length); ++i) {
     if (i < forwardPieces.length) await forwardWriter.write(forwardPieces[i]);
     if (i < reversePieces.length) await reverseWriter.write(reversePieces[i]);
     // A whole-buffer call between pieces leaves both alone.
-    varuroru.encode('\\u00e9😀', '437');
+    varuroru.encode('\\u00e9😀\xE2', '437');
   }
   await forwardWriter.close();
   await reverseWriter.close();
   await reading;
-  sameBytes(concat(forwardOut), varuroru.encode(forwardTexts[0], '852'), 'the encoder');
-  sameBytes(concat(reverseOut), varuroru.decodeToBytes(reverseTexts[0], '866'), 'the decoder');
+  assert.ok(forwardOut.length >= 3 && reverseOut.length >= 3, `${forwardOut.length} and ${reverseOut.length} chunks`);
+  sameBytes(concat(forwardOut), linux(['852'], forwardText), 'the encoder');
+  sameBytes(concat(reverseOut), linux(['-r', '866'], reverseText), 'the decoder');
 });
 
 test('a stream of nothing writes nothing; a large stream is the program\'s bytes', async () => {
-  sameBytes(await streamed(varuroru.encoder('852'), []), new Uint8Array(0), 'nothing');
+  sameBytes((await streamed(varuroru.encoder('852'), [])).bytes, new Uint8Array(0), 'nothing');
+  sameBytes((await streamed(varuroru.decoder('852'), [new Uint8Array(0)])).bytes, new Uint8Array(0), 'an empty piece');
   // Larger than the module's 4 MB buffers, in pieces of 64 KiB.
   const line = concat([utf8.encode('Příliš žluťoučký kůň — úpěl ďábelské ódy \\u00e9. '), Uint8Array.of(0xe2, 0x82, 0x20)]);
   const text = concat(Array.from({ length: Math.ceil(9e6 / line.length) }, () => line));
-  sameBytes(await streamed(varuroru.encoder('852'), piecesOf(text, 65536)), linux(['852'], text), 'forward');
+  sameBytes((await streamed(varuroru.encoder('852'), piecesOf(text, 65536))).bytes, linux(['852'], text), 'forward');
   const bytes = linux(['852'], text);
-  sameBytes(await streamed(varuroru.decoder('852'), piecesOf(bytes, 65536)), linux(['-r', '852'], bytes), 'reverse');
+  sameBytes((await streamed(varuroru.decoder('852'), piecesOf(bytes, 65536))).bytes, linux(['-r', '852'], bytes), 'reverse');
 });
 
 // ---- The guess ----
@@ -327,6 +397,7 @@ test('wrong arguments are TypeErrors, unknown encids RangeErrors', () => {
 
 test('a stream refuses a piece of the wrong type', async () => {
   await assert.rejects(streamed(varuroru.decoder('852'), ['text']), TypeError);
+  await assert.rejects(streamed(varuroru.encoder('852'), [5]), TypeError);
   await assert.rejects(streamed(varuroru.encoder('852'), [[0x41]]), TypeError);
 });
 
