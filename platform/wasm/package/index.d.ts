@@ -92,7 +92,17 @@ export function codePages(): { encid: Encid; description: string; codePoints: nu
  * strings or UTF-8 bytes, a sequence (or a surrogate pair) split between
  * two pieces read as one; the output is what `encode` gives for the whole.
  */
-export function encoder(encid: Encid): TransformStream<Uint8Array | string, Uint8Array>;
+export function encoder(encid: Encid): Encoder;
+
+/**
+ * The encoder's stream, and its `report`: once the stream has converted the
+ * end of its input, what `encodeWithReport` reports for the whole input,
+ * however it was cut. It stays pending while the stream is open, and for
+ * good if the stream is aborted or fails.
+ */
+export interface Encoder extends TransformStream<Uint8Array | string, Uint8Array> {
+  readonly report: Promise<Report>;
+}
 
 /** `decodeToBytes` as a stream; an escape split between pieces is read as one. */
 export function decoder(encid: Encid): TransformStream<Uint8Array, Uint8Array>;

@@ -279,12 +279,18 @@ export function encode(input, encid) {
   return convert(false, page, [textOrBytes(input)], null).out;
 }
 
+// The report of a forward conversion, from the escapes it counted (in
+// the order of each character's first escape).
+function reportOf(counted, notUtf8) {
+  const lacks = [...counted].map(([codePoint, count]) => ({ codePoint, escape: escapeOf(codePoint), count }));
+  return { lacks, notUtf8 };
+}
+
 export function encodeWithReport(input, encid) {
   const page = pageOf(encid);
   const counted = new Map();
   const { out, notUtf8 } = convert(false, page, [textOrBytes(input)], counted);
-  const lacks = [...counted].map(([codePoint, count]) => ({ codePoint, escape: escapeOf(codePoint), count }));
-  return { bytes: out, report: { lacks, notUtf8 } };
+  return { bytes: out, report: reportOf(counted, notUtf8) };
 }
 
 export function decodeToBytes(bytes, encid) {
@@ -421,10 +427,18 @@ const gathered = 1 << 20;
 // are: a piece must not change once written, as for every stream) up to
 // gathered bytes, whose whole part is then converted and the rest held for
 // the next; the end converts what is held as the end of the input.
-function conversionStream(reverse, page, cut, bytesOfChunk) {
+// Given watch (a Map), a forward stream counts its escapes there and calls
+// ended(notUtf8) once the end is converted.
+function conversionStream(reverse, page, cut, bytesOfChunk, watch = null, ended = null) {
   let held = new Uint8Array(0);
   let pieces = [];
   let size = 0;
+  let notUtf8 = 0;
+  function run(input, controller) {
+    const converted = convert(reverse, page, input, watch);
+    notUtf8 += converted.notUtf8;
+    if (converted.out.length > 0) controller.enqueue(converted.out);
+  }
   return new TransformStream({
     transform(chunk, controller) {
       const bytes = bytesOfChunk(chunk);
@@ -437,12 +451,11 @@ function conversionStream(reverse, page, cut, bytesOfChunk) {
       held = after;
       pieces = [];
       size = 0;
-      const { out } = convert(reverse, page, before, null);
-      if (out.length > 0) controller.enqueue(out);
+      run(before, controller);
     },
     flush(controller) {
-      const { out } = convert(reverse, page, [held, ...pieces, ...bytesOfChunk(null, true)], null);
-      if (out.length > 0) controller.enqueue(out);
+      run([held, ...pieces, ...bytesOfChunk(null, true)], controller);
+      if (ended !== null) ended(notUtf8);
     },
   });
 }
@@ -472,7 +485,14 @@ export function encoder(encid) {
     surrogate = '';
     return concat([before, chunk]);
   }
-  return conversionStream(false, page, forwardCut, bytesOfChunk);
+  // The report, as encodeWithReport's, once the whole input is converted.
+  const counted = new Map();
+  let settle;
+  const report = new Promise((resolve) => (settle = resolve));
+  const stream = conversionStream(false, page, forwardCut, bytesOfChunk, counted,
+                                  (notUtf8) => settle(reportOf(counted, notUtf8)));
+  Object.defineProperty(stream, 'report', { value: report, enumerable: true });
+  return stream;
 }
 
 export function decoder(encid) {

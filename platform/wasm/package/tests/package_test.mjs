@@ -246,6 +246,36 @@ for (const [name, texts, stream, whole, option] of both) {
   });
 }
 
+// The encoder's report is encodeWithReport's for the whole input, wherever
+// the stream is cut: the escapes and the bytes that were not UTF-8 of the
+// pieces converted before a cut, and of what the end converts.
+test('the encoder\'s report, cut at every place and in pieces of 1 to 17 bytes, is encodeWithReport\'s', async () => {
+  // The padding (plain letters) adds nothing to a report; the first piece
+  // fills the gathered size, so the stream converts up to the cut there.
+  for (const [index, text] of forwardTexts.entries()) {
+    const expected = varuroru.encodeWithReport(text, '852').report;
+    assert.ok(expected.lacks.length >= 2 && (index > 0 || expected.notUtf8 >= 2),
+              `text ${index} has escapes${index > 0 ? '' : ' and bytes not UTF-8'}: ${JSON.stringify(expected)}`);
+    for (let at = 0; at <= text.length; ++at) {
+      const stream = varuroru.encoder('852');
+      const out = await streamed(stream, [concat([padding(gathered - at), text.subarray(0, at)]), text.subarray(at)]);
+      assert.deepEqual(await stream.report, expected, `text ${index} cut at ${at}`);
+      assert.ok(out.chunks >= (at < text.length - 5 ? 2 : 1), `text ${index} cut at ${at}: ${out.chunks} chunks`);
+    }
+    for (let size = 1; size <= 17; ++size) {
+      const stream = varuroru.encoder('852');
+      await streamed(stream, [padding(gathered - size), ...piecesOf(text, size)]);
+      assert.deepEqual(await stream.report, expected, `text ${index} in ${size}-byte pieces`);
+    }
+  }
+  const strings = varuroru.encoder('866');
+  await streamed(strings, ['a — b ', '— “c” \uD83D', '\uDE00']);
+  assert.deepEqual(await strings.report, varuroru.encodeWithReport('a — b — “c” 😀', '866').report, 'strings');
+  const nothing = varuroru.encoder('852');
+  await streamed(nothing, []);
+  assert.deepEqual(await nothing.report, { lacks: [], notUtf8: 0 }, 'nothing');
+});
+
 test('the encoder takes strings split at every UTF-16 unit, a surrogate pair too', async () => {
   const text = 'a😀b — Žluťoučký 𝄞\\u00e9';
   const expected = varuroru.encode(text, '852');

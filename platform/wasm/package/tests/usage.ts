@@ -3,7 +3,7 @@
 // misuses the types must refuse, each marked as an expected error.
 import {
   codePages, decode, decodeToBytes, decoder, encode, encodeWithReport, encoder, guess, guessReadLimit, ready,
-  type Encid, type Guess, type Report,
+  type Encid, type Encoder, type Guess, type Report,
 } from 'varuroru';
 
 export async function use(file: Uint8Array): Promise<string> {
@@ -23,6 +23,15 @@ export async function use(file: Uint8Array): Promise<string> {
   const points: number[] = codePages()[0].codePoints;
   const descriptions: string[] = codePages().map((page) => page.description);
   const forward: TransformStream<Uint8Array | string, Uint8Array> = encoder(best[0]);
+  const watched: Encoder = encoder('852');
+  const text8 = new ReadableStream<string>({
+    start(controller) {
+      controller.enqueue('Žluťoučký kůň — 😀');
+      controller.close();
+    },
+  });
+  await text8.pipeThrough(watched).pipeTo(new WritableStream<Uint8Array>());
+  const escaped: Report = await watched.report;
   const reverse: TransformStream<Uint8Array, Uint8Array> = decoder('866');
   const source = new ReadableStream<Uint8Array>({
     start(controller) {
@@ -32,7 +41,7 @@ export async function use(file: Uint8Array): Promise<string> {
   });
   await source.pipeThrough(reverse).pipeTo(new WritableStream<Uint8Array>());
   void forward;
-  return `${text}${utf8.length}${kind}${sure}${flags}${pages}${points}${descriptions}${count}${answer.word}`;
+  return `${text}${utf8.length}${kind}${sure}${flags}${pages}${points}${descriptions}${count}${answer.word}${escaped.notUtf8}`;
 }
 
 export function misuse(file: Uint8Array): void {
@@ -50,4 +59,6 @@ export function misuse(file: Uint8Array): void {
   // @ts-expect-error: the guess's kinds are these six
   const kind: 'cp' = guess(file).kind;
   void kind;
+  // @ts-expect-error: a decoder has no report
+  void decoder('852').report;
 }
