@@ -1,26 +1,40 @@
 // Writes the page: one HTML file with the style, the scripts, the zip
-// writer (fflate) and the WebAssembly module (deflated, in base64, in an element no browser runs;
-// the guess's statistics make most of it, and pack well) inlined,
-// and a Content-Security-Policy that lets the page run exactly those
-// scripts (by their hashes), compile its WebAssembly, start its worker
-// from a blob: URL, and ask the network for nothing. Prints the sizes.
+// writer (fflate) and the npm package's module (which holds the
+// WebAssembly module, deflated, in base64; the guess's statistics make most
+// of it, and pack well) inlined, and a Content-Security-Policy that lets
+// the page run exactly those scripts (by their hashes), compile its
+// WebAssembly, start its worker from a blob: URL, and ask the network for
+// nothing. Prints the sizes.
 //
-//   node build-page.mjs <source dir> <varuroru.js> <varuroru.wasm> <out.html>
+//   node build-page.mjs <source dir> <the package's index.mjs> <out.html>
 import { createHash } from 'node:crypto';
 import { readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { deflateSync } from 'node:zlib';
 
-const [sourceDir, modulePath, wasmPath, outPath] = process.argv.slice(2);
+const [sourceDir, modulePath, outPath] = process.argv.slice(2);
 if (!outPath) {
-  console.error('usage: node build-page.mjs <source dir> <varuroru.js> <varuroru.wasm> <out.html>');
+  console.error('usage: node build-page.mjs <source dir> <the package\'s index.mjs> <out.html>');
   process.exit(2);
 }
 const read = (path) => readFileSync(path, 'utf8');
 
+// The package's ES module as a classic script, for the page and for its
+// worker (a worker from a blob: URL can't import): the same text, its
+// exports made self.varuroru.
+function classicScript(module) {
+  const exported = /^export (function|const) (\w+)/gm;
+  const names = [...module.matchAll(exported)].map((match) => match[2]);
+  if (!names.includes('ready') || /^\s*(import|export)\b/m.test(module.replace(exported, '$1 $2'))) {
+    console.error('build-page: the package\'s module must export ready() and import nothing');
+    process.exit(1);
+  }
+  return `self.varuroru = (function () {\n'use strict';\n${module.replace(exported, '$1 $2')}\n` +
+         `return { ${names.join(', ')} };\n})();\n`;
+}
+
 // The parts and their files, as page-sources.txt lists them; the module
-// and its loader come from the build.
-const parts = { MODULE: read(modulePath), BINARY: deflateSync(readFileSync(wasmPath), { level: 9 }).toString('base64') };
+// comes from the build.
+const parts = { MODULE: classicScript(read(modulePath)) };
 for (const line of read(join(sourceDir, 'page-sources.txt')).split('\n')) {
   const [name, ...names] = line.trim().split(/\s+/);
   if (!name || name.startsWith('#')) continue;
@@ -38,7 +52,7 @@ for (const [name, text] of Object.entries(parts))
 const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
 const policy = [
   "default-src 'none'",
-  `script-src ${hash(parts.MODULE)} ${hash(parts.CONVERTER)} ${hash(parts.PAGE)} 'wasm-unsafe-eval'`,
+  `script-src ${hash(parts.MODULE)} ${hash(parts.PAGE)} 'wasm-unsafe-eval'`,
   'worker-src blob:',
   `style-src ${hash(parts.STYLE)}`,
   'img-src data:',
@@ -58,5 +72,4 @@ for (const [name, text] of Object.entries({ CSP: policy, ...parts })) {
   page = page.slice(0, at) + text + page.slice(at + marker.length);
 }
 writeFileSync(outPath, page);
-console.log(`varuroru.html: ${statSync(outPath).size} bytes, of which the WebAssembly module ` +
-            `${statSync(wasmPath).size} bytes`);
+console.log(`varuroru.html: ${statSync(outPath).size} bytes, of which the module ${parts.MODULE.length} bytes`);

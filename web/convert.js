@@ -270,7 +270,7 @@ self.varuroruPage.convert = (function (page) {
   // that code page (its escapes as they are written), UTF-8 as UTF-8.
   function headText(head, reverse, encid) {
     if (reverse) return new TextDecoder().decode(head, { stream: true });
-    const table = page.converter.table(state.module, encid);
+    const table = page.codePointsOf(encid);
     let text = '';
     for (const byte of head) text += String.fromCharCode(byte < 128 ? byte : table[byte - 128]);
     return text;
@@ -293,13 +293,10 @@ self.varuroruPage.convert = (function (page) {
 
   function converted(current, result) {
     endRun();
-    const errors = new TextDecoder().decode(result.errors);
-    if (result.exit !== 0) {
+    if (result.readFailed) {
       // Nothing half-converted is offered.
-      if (errors.startsWith('ERROR: Failed to read input file.'))
-        fail('The file could not be read: it may have been changed, moved or deleted since it was picked. ' +
-             'Nothing was converted. Pick the file again and convert it once more.');
-      else fail(`The conversion failed (exit code ${result.exit}): ${errors.trim() || 'no reason given'}.`);
+      fail('The file could not be read: it may have been changed, moved or deleted since it was picked. ' +
+           'Nothing was converted. Pick the file again and convert it once more.');
       $('convert').focus();
       return;
     }
@@ -378,7 +375,7 @@ self.varuroruPage.convert = (function (page) {
       } else if (message.type === 'started') {
         if (zip) batch.started(message.index);
       } else if (message.type === 'converted') {
-        if (zip) batch.converted(message.index, message.exit === 0);
+        if (zip) batch.converted(message.index, !message.readFailed);
         else converted(current, message);
       } else if (message.type === 'zipped') {
         zipped(current, message.zip);
@@ -392,7 +389,7 @@ self.varuroruPage.convert = (function (page) {
     };
     worker.onmessageerror = () => crashed(current, 'its answer could not be read');
     worker.postMessage({ items: items.map(({ file, name, reverse, encid, utf16 }) => ({ file, name, reverse, encid, utf16 })),
-                         zip, compiled: state.compiled });
+                         zip });
   }
 
   $('convert').addEventListener('click', start);

@@ -39,7 +39,7 @@ self.varuroruPage.map = (function (page) {
   }
 
   function show(encid) {
-    const entries = page.converter.table(state.module, encid);
+    const entries = page.codePointsOf(encid);
     const described = state.pages.find((p) => p.encid === encid);
     $('map-caption').textContent = `Code page ${encid}: ${described.description}`;
     const head = $('map').tHead.rows[0];

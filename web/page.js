@@ -18,21 +18,13 @@
   }
 
   async function start() {
-    // The worker's script: the module, the converter, the zip writer and
-    // the worker's own code, as the page holds them.
+    // The worker's script: the module, the zip writer and the worker's
+    // own code, as the page holds them.
     state.workerUrl = URL.createObjectURL(
-      new Blob(
-        ['module-source', 'converter-source', 'zip-source', 'worker-source'].map((id) => $(id).textContent + '\n'),
-        { type: 'text/javascript' }
-      )
-    );
-    const packed = Uint8Array.from(atob($('module-binary').textContent), (c) => c.charCodeAt(0));
-    const binary = await new Response(new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate')))
-      .arrayBuffer();
-    state.compiled = await WebAssembly.compile(binary);
-    state.createModule = page.converter.loader(createVaruroru, state.compiled);
-    state.module = await state.createModule({});
-    state.pages = page.converter.registry(state.module);
+      new Blob(['module-source', 'zip-source', 'worker-source'].map((id) => $(id).textContent + '\n'),
+               { type: 'text/javascript' }));
+    await self.varuroru.ready();
+    state.pages = self.varuroru.codePages();
 
     const { convert, preview, map } = page;
     convert.fill();

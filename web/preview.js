@@ -69,16 +69,14 @@ self.varuroruPage.preview = (function (page) {
     // What is no text reads as noise in every page.
     if (['empty', 'utf8', 'utf16', 'binary'].includes(seen.kind)) return;
     // A group per row; pages the ranking leaves out, a row each.
-    const groups = guess.groups.map((group) => group.encids);
+    const groups = guess.groups.map((group) => group.pages);
     for (const { encid } of state.pages)
       if (!groups.some((encids) => encids.includes(encid))) groups.push([encid]);
     const decoder = new TextDecoder();
     const start = bytes.subarray(0, previewBytes);
     const rows = [];
     for (const encids of groups) {
-      const converted = await page.converter.convertBytes(state.createModule, true, encids[0], start);
-      if (state.file !== file) return;
-      rows.push(row(encids, decoder.decode(converted.out),
+      rows.push(row(encids, decoder.decode(self.varuroru.decodeToBytes(start, encids[0])),
                     { best: encids[0] === seen.encid, unsure: guess.lowConfidence, all: encids.length === state.pages.length }));
     }
     rows.forEach((made, i) => made.toggleAttribute('data-more', i >= shownGroups));

@@ -8,12 +8,9 @@ self.varuroruPage = (function () {
   const $ = (id) => document.getElementById(id);
 
   const state = {
-    // The module, compiled once for the page and for every worker, and
-    // the factory of its instances (converter.js).
-    compiled: null,
-    createModule: null,
-    module: null,      // an instance for the tables, the registry and the guesses
-    pages: [],         // the registry: [{ encid, description }]
+    // The registry, from the module (self.varuroru, the npm package's
+    // own): [{ encid, description, codePoints }].
+    pages: [],
     workerUrl: null,   // the worker's script, as a blob: URL
     file: null,        // the one picked File, or null
     guess: null,       // what the one file seems to be (seen() below), once known
@@ -127,7 +124,9 @@ self.varuroruPage = (function () {
     return null;
   }
 
-  const percent = (permille) => `${Math.round(permille / 10)}%`;
+  // A group's confidence in thousandths, as the module reckons it.
+  const permille = (group) => Math.round(group.confidence * 1000);
+  const percent = (group) => `${Math.round(permille(group) / 10)}%`;
 
   // What a file seems to be, from the module's guess of its start, in the
   // words the page says it with:
@@ -168,12 +167,12 @@ self.varuroruPage = (function () {
         detail: guess.partial ? 'That holds as far as the guess read, the first megabyte: the rest may differ.' : '' };
     if (guess.kind === 'codePage' && guess.groups.length > 0) {
       const [first, second] = guess.groups;
-      const encid = first.encids[0];
-      let detail = `Most likely code page ${encid} (${percent(first.permille)})`;
-      if (first.encids.length > 1)
-        detail += `; ${first.encids.slice(1).join(', ')} ${first.encids.length === 2 ? 'reads' : 'read'} this file alike`;
+      const encid = first.pages[0];
+      let detail = `Most likely code page ${encid} (${percent(first)})`;
+      if (first.pages.length > 1)
+        detail += `; ${first.pages.slice(1).join(', ')} ${first.pages.length === 2 ? 'reads' : 'read'} this file alike`;
       // A next page below 0.5% is no contender.
-      detail += second && second.permille >= 5 ? `. Next: ${second.encids[0]} (${percent(second.permille)}).` : '.';
+      detail += second && permille(second) >= 5 ? `. Next: ${second.pages[0]} (${percent(second)}).` : '.';
       if (guess.lowConfidence) detail += ' The guess is unsure: check the readings below.';
       return { ...base, kind: 'codePage', encid, reverse: true, detail, unsure: guess.lowConfidence,
         sentence: `${textOf(encid)} in code page ${encid}${guess.lowConfidence ? ', perhaps' : ''}.` };
@@ -188,7 +187,7 @@ self.varuroruPage = (function () {
   // Reads the file's start, as much as the guess reads, and tells what it
   // seems to be: { bytes, guess, seen }, or null when it can't be read.
   async function examine(file) {
-    const limit = self.varuroruConverter.guessReadLimit(state.module);
+    const limit = self.varuroru.guessReadLimit;
     let bytes;
     try {
       bytes = new Uint8Array(await file.slice(0, limit).arrayBuffer());
@@ -197,10 +196,13 @@ self.varuroruPage = (function () {
     }
     // The guess knows whether the bytes are the whole file: a sequence cut
     // at the end of what it read may go on past it.
-    const guess = bytes.length === 0 ? null : self.varuroruConverter.guess(state.module, bytes, file.size <= limit);
+    const guess = bytes.length === 0 ? null : self.varuroru.guess(bytes, { complete: file.size <= limit });
     return { bytes, guess, seen: seen(guess, bytes) };
   }
 
-  return { $, state, converter: self.varuroruConverter, invisibleLabels, hex, codepointName, escapeText, glyph,
+  // The code points of the code page's bytes 0x80..0xFF.
+  const codePointsOf = (encid) => state.pages.find((entry) => entry.encid === encid).codePoints;
+
+  return { $, state, codePointsOf, invisibleLabels, hex, codepointName, escapeText, glyph,
            sizeText, element, say, fail, optionLabel, resultName, utf16Mark, seen, examine };
 })();

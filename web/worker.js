@@ -1,18 +1,19 @@
 // The page's worker: one job, off the page's thread, after which the page
-// ends it. A File is read in slices, as the conversion's input buffer
-// asks for them, and standard output goes back in pieces, so neither the
-// input nor the result is ever held by the script as a whole.
+// ends it. A File is read in slices, as the module's stream (self.varuroru,
+// the npm package's) asks for them, and its output is gathered in pieces,
+// so neither the input nor the result is ever held by the script as a
+// whole.
 //
-// A job is { items, zip, compiled }: compiled the WebAssembly module the
-// page compiled; items [{ file, name, reverse, encid, utf16 }], utf16 the
+// A job is { items, zip }: items [{ file, name, reverse, encid, utf16 }], utf16 the
 // UTF-16 ('utf-16le', 'utf-16be') a file is read as, its text then
 // converted as UTF-8, or null; zip whether the results go into one zip
 // (under their names) instead of coming back each. It posts
 //   { type: 'progress', done }            the bytes of all the items read
 //   { type: 'started', index }            an item's conversion begins
-//   { type: 'converted', index, exit, errors, result, size, head, escapes, notUtf8 }
-//                                          errors the bytes of standard
-//                                          error; result a Blob (none for a
+//   { type: 'converted', index, readFailed, result, size, head, escapes, notUtf8 }
+//                                          readFailed whether the file could
+//                                          not be read whole (then nothing
+//                                          is offered); result a Blob (none for a
 //                                          zip), of size bytes; head the
 //                                          result's first
 //                                          bytes, an ArrayBuffer; for a
@@ -22,6 +23,8 @@
 //                                          bytes that became '?'
 //   { type: 'zipped', zip }               the zip, a Blob, after every item
 //   { type: 'crashed', message }          the module itself failed
+// The module's streams are its own; every call into it runs from start to
+// end before it returns.
 'use strict';
 
 const headBytes = 4096;
@@ -30,35 +33,47 @@ const headBytes = 4096;
 // file reads in half the time in 16 MB slices as in 4 MB ones).
 const pieceSize = 16 << 20;
 
-// Reads the file from its start, a slice at a time, into the module's own
-// input buffer; a slice that can't be read (the file changed or went since
-// it was picked) fails the read.
-function fileReader(file, progress) {
+// What fails a file's stream when the file can't be read.
+class Unreadable extends Error {}
+
+// The file as a stream of slices, each read when the conversion asks for
+// more (so that only a slice is held at a time) and handed on a
+// conversion's worth at a time (the module converts what it is given at
+// once, and progress(bytes) is told after each). A slice that can't be
+// read whole (the file changed or went since it was picked) fails the
+// stream.
+const conversionSize = 1 << 20;
+function fileSlices(file, progress) {
   const reader = new FileReaderSync();
-  let position = 0;
-  let held = new Uint8Array(0);  // read from the file, not yet taken
-  return (view) => {
-    let count = 0;
-    while (count < view.length) {
-      if (held.length === 0) {
-        if (position === file.size) break;
+  let position = 0;      // in the file, of the slice's end
+  let slice = new Uint8Array(0);
+  let at = 0;            // in the slice, of what is not handed on yet
+  return new ReadableStream({
+    pull(controller) {
+      if (at === slice.length) {
+        if (position === file.size) {
+          controller.close();
+          return;
+        }
         const end = Math.min(file.size, position + pieceSize);
         try {
-          held = new Uint8Array(reader.readAsArrayBuffer(file.slice(position, end)));
-        } catch (error) {
-          return -1;
+          slice = new Uint8Array(reader.readAsArrayBuffer(file.slice(position, end)));
+        } catch {
+          slice = null;
         }
-        if (held.length !== end - position) return -1;
+        if (slice === null || slice.length !== end - position) {
+          controller.error(new Unreadable('the file could not be read whole'));
+          return;
+        }
         position = end;
+        at = 0;
       }
-      const taken = Math.min(held.length, view.length - count);
-      view.set(held.subarray(0, taken), count);
-      held = held.subarray(taken);
-      count += taken;
-    }
-    progress(position - held.length);
-    return count;
-  };
+      const part = slice.subarray(at, at + conversionSize);
+      at += part.length;
+      progress(position - slice.length + at);
+      controller.enqueue(part);
+    },
+  }, { highWaterMark: 0 });
 }
 
 // Where a result goes, gathered into pieces: hand(bytes, last) takes each
@@ -81,7 +96,6 @@ function pieceSink(inputSize, hand) {
           used = 0;
         }
       }
-      return true;
     },
     end() {
       hand(piece.subarray(0, used), true);
@@ -89,53 +103,30 @@ function pieceSink(inputSize, hand) {
   };
 }
 
-// The same over a UTF-16 file: its text, as UTF-8. The byte order mark
-// goes (TextDecoder drops it); a lone surrogate reads as U+FFFD.
-function utf16Reader(file, label, progress) {
-  const reader = new FileReaderSync();
-  const decoder = new TextDecoder(label);
-  const encoder = new TextEncoder();
-  const slice = 1 << 20;
-  let position = 0;
-  let pending = new Uint8Array(0);
-  let ended = false;
-  return (view) => {
-    let count = 0;
+// Converts one item through the module's streams, its output to
+// write(bytes): { readFailed } and, forward, { escapes, notUtf8 }, escapes
+// [[codepoint, count]...] most frequent first. A UTF-16 file is read as
+// its text (TextDecoderStream drops the byte order mark and reads a lone
+// surrogate as U+FFFD), which the encoder takes as UTF-8.
+async function convertItem(item, progress, write) {
+  const stream = item.reverse ? varuroru.decoder(item.encid) : varuroru.encoder(item.encid);
+  let input = fileSlices(item.file, progress);
+  if (item.utf16 && !item.reverse) input = input.pipeThrough(new TextDecoderStream(item.utf16));
+  const reader = input.pipeThrough(stream).getReader();
+  try {
     for (;;) {
-      const taken = Math.min(pending.length, view.length - count);
-      view.set(pending.subarray(0, taken), count);
-      pending = pending.subarray(taken);
-      count += taken;
-      if (count === view.length || ended) return count;
-      const end = Math.min(file.size, position + slice);
-      let bytes;
-      try {
-        bytes = new Uint8Array(reader.readAsArrayBuffer(file.slice(position, end)));
-      } catch (error) {
-        return -1;
-      }
-      if (bytes.length !== end - position) return -1;
-      position = end;
-      ended = position === file.size;
-      pending = encoder.encode(decoder.decode(bytes, { stream: !ended }));
-      progress(position);
+      const { done, value } = await reader.read();
+      if (done) break;
+      write(value);
     }
-  };
-}
-
-// Converts one item; its output goes to write(view).
-async function convertItem(item, compiled, progress, write) {
-  const counts = new Map();
-  const read = item.utf16 && !item.reverse ? utf16Reader(item.file, item.utf16, progress) : fileReader(item.file, progress);
-  const { exit, errors, notUtf8 } = await varuroruConverter.convert(varuroruConverter.loader(createVaruroru, compiled), {
-    reverse: item.reverse,
-    encid: item.encid,
-    read,
-    write,
-    escaped: item.reverse ? undefined : (codepoint) => counts.set(codepoint, (counts.get(codepoint) || 0) + 1),
-  });
-  const escapes = [...counts].sort((a, b) => b[1] - a[1] || a[0] - b[0]);
-  return { exit, errors, notUtf8, escapes };
+  } catch (error) {
+    if (error instanceof Unreadable) return { readFailed: true };
+    throw error;
+  }
+  if (item.reverse) return { readFailed: false };
+  const { lacks, notUtf8 } = await stream.report;
+  const escapes = lacks.map(({ codePoint, count }) => [codePoint, count]).sort((a, b) => b[1] - a[1] || a[0] - b[0]);
+  return { readFailed: false, escapes, notUtf8 };
 }
 
 // Hands a Blob to push(bytes, last) a slice at a time.
@@ -147,7 +138,8 @@ function pushBlob(blob, push) {
     push(new Uint8Array(reader.readAsArrayBuffer(blob.slice(at, at + slice))), at + slice >= blob.size);
 }
 
-async function runJob({ items, zip, compiled }) {
+async function runJob({ items, zip }) {
+  await varuroru.ready();
   let before = 0;
   let zipParts = null;
   let archive = null;
@@ -174,7 +166,7 @@ async function runJob({ items, zip, compiled }) {
       else if (bytes.length > 0) parts.push(new Blob([bytes]));
     });
     let head = new Uint8Array(0);
-    const done = await convertItem(item, compiled, (read) => self.postMessage({ type: 'progress', done: before + read }),
+    const done = await convertItem(item, (read) => self.postMessage({ type: 'progress', done: before + read }),
       (view) => {
         if (head.length < headBytes) {
           const more = new Uint8Array(Math.min(headBytes, head.length + view.length));
@@ -182,13 +174,13 @@ async function runJob({ items, zip, compiled }) {
           more.set(view.subarray(0, more.length - head.length), head.length);
           head = more;
         }
-        return sink.write(view);
+        sink.write(view);
       });
     sink.end();
     before += item.file.size;
     // A result is offered, and zipped, only whole.
     const result = zip ? null : new Blob(parts, { type: 'application/octet-stream' });
-    if (zip && done.exit === 0) {
+    if (zip && !done.readFailed) {
       // A small file's deflate needs little memory, and setting up the
       // default (more than the file) would cost more than compressing it.
       const entry = new fflate.ZipDeflate(item.name, { level: 6, mem: size < (1 << 16) ? 0 : 8,

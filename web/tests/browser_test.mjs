@@ -424,12 +424,12 @@ try {
     ['koi8-r', /^This file seems to be in koi8-r/],
   ]) {
     await page.evaluate((answer) => {
-      window.realGuess = window.realGuess || varuroruConverter.guess;
-      varuroruConverter.guess = () => ({ kind: answer === 'unknown' ? 'unknown' : 'foreign', word: answer, groups: [],
+      window.realGuess = window.realGuess || varuroru.guess;
+      varuroru.guess = () => ({ kind: answer === 'unknown' ? 'unknown' : 'foreign', word: answer, groups: [],
                                          lowConfidence: false, binary: false });
     }, word);
     await pick(writeInput(`${word}.txt`, Buffer.from('\xcf\xf0\xe8\xe2\xe5\xf2\n', 'latin1')));
-    await page.evaluate(() => (varuroruConverter.guess = window.realGuess));
+    await page.evaluate(() => (varuroru.guess = window.realGuess));
     const words = await said();
     check(`the guess's word ${word}: said plainly, with iconv to use`, words.guess === word && expected.test(words.sentence) &&
           /iconv/.test(words.detail) && !words.directionSet && !words.encidSet, () => JSON.stringify(words));
@@ -979,7 +979,7 @@ try {
   await section(async () => {
     // Exactly as much as the guess reads, ending in a lead byte alone: the
     // whole file, so no sequence goes on past it.
-    const limit = await page.evaluate(() => varuroruConverter.guessReadLimit(varuroruPage.state.module));
+    const limit = await page.evaluate(() => varuroru.guessReadLimit);
     const body = Buffer.from(czech.repeat(Math.ceil(limit / czech.length)));
     const path = writeInput('ends-in-c5.txt', Buffer.concat([body.subarray(0, limit - 1), Buffer.from([0xc5])]));
     await pick(path);
