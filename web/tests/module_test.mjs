@@ -1,5 +1,7 @@
-// The page's WebAssembly module under node, against the end-to-end table
-// and the Linux program built without the trace:
+// The module the page inlines, the npm package's (its ES module, and its
+// bare WebAssembly module where a failure of the calls into the script is
+// wanted, which the package's script never makes), under node, against the
+// end-to-end table and the Linux program built without the trace:
 //   - every conversion row of the table, forward and back, through the
 //     module, byte for byte, with its exit code and standard error;
 //   - the escapes it counts for those rows, which must be the escapes the
@@ -13,29 +15,38 @@
 //     binary input, and a file past the bytes the guess reads, each
 //     against varuroru-guess -a on the same bytes.
 //
-//   node module_test.mjs <varuroru.js> <e2e-conversion-rows> <varuroru-untraced> <varuroru-guess> <scratch dir>
+//   node module_test.mjs <the package's index.mjs> <its varuroru-package.wasm> <e2e-conversion-rows>
+//                        <varuroru-untraced> <varuroru-guess> <scratch dir>
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 import { check, sameBytes, summary } from './checks.mjs';
 
-const [modulePath, rowsProgram, linuxProgram, guessProgram, scratch] = process.argv.slice(2);
+const [modulePath, wasmPath, rowsProgram, linuxProgram, guessProgram, scratch] = process.argv.slice(2);
 if (!scratch) {
-  console.error('usage: node module_test.mjs <varuroru.js> <e2e-conversion-rows> <varuroru-untraced> <varuroru-guess> <scratch dir>');
+  console.error('usage: node module_test.mjs <the package\'s index.mjs> <its varuroru-package.wasm> <e2e-conversion-rows> ' +
+                '<varuroru-untraced> <varuroru-guess> <scratch dir>');
   process.exit(2);
 }
-const require = createRequire(import.meta.url);
-const createModule = require('../converter.js').loader(
-  require(resolve(modulePath)),
-  await WebAssembly.compile(readFileSync(modulePath.replace(/\.js$/, '.wasm'))));
-const converter = require('../converter.js');
+const varuroru = await import(pathToFileURL(resolve(modulePath)).href);
+await varuroru.ready();
+const compiled = await WebAssembly.compile(readFileSync(wasmPath));
 rmSync(scratch, { recursive: true, force: true });
 mkdirSync(scratch, { recursive: true });
 
 
 const encoder = new TextEncoder();
+function concat(chunks) {
+  const bytes = new Uint8Array(chunks.reduce((size, chunk) => size + chunk.length, 0));
+  let at = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, at);
+    at += chunk.length;
+  }
+  return bytes;
+}
 const fromHex = (text) => Uint8Array.from(text.match(/../g) || [], (pair) => parseInt(pair, 16));
 const toHex = (bytes) => Buffer.from(bytes).toString('hex');
 function firstDifference(a, b) {
@@ -52,38 +63,62 @@ function linux(args, input) {
   return new Uint8Array(execFileSync(linuxProgram, [...args, path], { maxBuffer: 1 << 30 }));
 }
 
-// A watched forward conversion: its output, the escapes it told of, in
-// order, and the bytes it counted as not UTF-8.
-async function watched(encid, bytes) {
-  const escapes = [];
-  const chunks = [];
-  const result = await converter.convert(createModule, {
-    reverse: false,
-    encid,
-    read: converter.readerOver(bytes),
-    write: (view) => chunks.push(view.slice()) > 0,
-    escaped: (codepoint) => escapes.push(codepoint),
-  });
-  return { ...result, out: converter.concat(chunks), escapes };
-}
-async function escapesOf(encid, bytes) {
-  const result = await watched(encid, bytes);
-  return result.exit === 0 ? result.escapes : null;
+// A watched forward conversion: its output and its report.
+function watched(encid, bytes) {
+  const { bytes: out, report } = varuroru.encodeWithReport(bytes, encid);
+  return { out, ...report };
 }
 
-// The escapes, in order, are the forward output's: each is found at the
-// next escape form in it, and the output holds no other. Only for texts
-// without backslashes, whose every backslash in the output opens an escape.
-function escapesMatch(escapes, out) {
+// The escapes reported are the forward output's: each written as often as
+// counted, in the order of its first, and the output holds no other. Only
+// for texts without backslashes, whose every backslash in the output opens
+// an escape. An escape's digits may run on into the text after it (\u20BF
+// then A), so each backslash is read as the longest escape reported there
+// that is still to be found.
+function escapesMatch(lacks, out) {
   const text = Buffer.from(out).toString('latin1');
-  let at = 0;
-  for (const codepoint of escapes) {
-    const form = '\\u' + codepoint.toString(16).toUpperCase().padStart(4, '0');
-    const found = text.indexOf(form, at);
-    if (found < 0 || text.indexOf('\\', at) !== found) return false;
-    at = found + form.length;
+  const owed = new Map(lacks.map(({ escape, count }) => [escape, count]));
+  const longestFirst = lacks.map(({ escape }) => escape).sort((a, b) => b.length - a.length);
+  const firsts = [];
+  for (let at = text.indexOf('\\'); at >= 0; at = text.indexOf('\\', at + 1)) {
+    const form = longestFirst.find((escape) => owed.get(escape) > 0 && text.startsWith(escape, at));
+    if (form === undefined) return false;
+    if (!firsts.includes(form)) firsts.push(form);
+    owed.set(form, owed.get(form) - 1);
   }
-  return text.split('\\').length - 1 === escapes.length;
+  return [...owed.values()].every((count) => count === 0) &&
+         JSON.stringify(firsts) === JSON.stringify(lacks.map(({ escape }) => escape)) &&
+         lacks.every(({ codePoint, escape }) => escape === '\\u' + codePoint.toString(16).toUpperCase().padStart(4, '0'));
+}
+
+// The bare module, its calls into the script those given: open() whether
+// there is an input, read(view) the count read into view or -1,
+// write(stream, view) whether it took the bytes. Runs "varuroru [-r]
+// encid" in it: the exit code.
+async function bare(reverse, encid, { open = () => true, read, write, watch = false }) {
+  let memory = null;
+  const instance = await WebAssembly.instantiate(compiled, { env: {
+    varuroru_open_input: () => (open() ? 1 : 0),
+    varuroru_read: (at, size) => read(new Uint8Array(memory.buffer, at, size)),
+    varuroru_write: (stream, at, size) => (write(stream, new Uint8Array(memory.buffer, at, size)) ? 1 : 0),
+    varuroru_escaped: () => {},
+  } });
+  const exports = instance.exports;
+  memory = exports.memory;
+  exports._initialize();
+  const index = varuroru.codePages().findIndex((page) => page.encid === encid);
+  return exports.varuroru_convert(reverse ? 1 : 0, exports.varuroru_encid(index), watch ? 1 : 0);
+}
+
+// An input over bytes held in memory.
+function readerOver(bytes) {
+  let position = 0;
+  return (view) => {
+    const count = Math.min(view.length, bytes.length - position);
+    view.set(bytes.subarray(position, position + count));
+    position += count;
+    return count;
+  };
 }
 
 // ---- The conversion rows of the end-to-end table ----
@@ -93,14 +128,26 @@ check('the table has conversion rows both ways', rows.some((r) => r.reverse) && 
 for (const row of rows) {
   const input = fromHex(row.input);
   const expected = fromHex(row.out);
-  const result = await converter.convertBytes(createModule, row.reverse, row.encid, input);
-  check(row.name, sameBytes(result.out, expected) && result.exit === row.exit && sameBytes(result.errors, fromHex(row.err)),
-        () => `exit ${result.exit} (expected ${row.exit}), standard output ${firstDifference(result.out, expected)}, ` +
-              `standard error ${toHex(result.errors)} (expected ${row.err})`);
-  if (!row.reverse && row.exit === 0 && !input.includes(0x5c)) {
-    const seen = await watched(row.encid, input);
-    check(`${row.name}: the escapes counted`, seen.exit === 0 && escapesMatch(seen.escapes, expected),
-          () => `counted ${JSON.stringify(seen.escapes)} for output ${toHex(expected)}`);
+  const convert = () => (row.reverse ? varuroru.decodeToBytes : varuroru.encode)(input, row.encid);
+  if (row.exit !== 0) {
+    // The rows that fail are the refused encids: the same words, thrown.
+    let thrown = null;
+    try {
+      convert();
+    } catch (error) {
+      thrown = error;
+    }
+    const refusal = Buffer.from(expected).toString();
+    check(row.name, thrown instanceof RangeError && `ERROR: ${thrown.message}\n` === refusal,
+          () => `threw ${thrown}, the program wrote ${JSON.stringify(refusal)}`);
+    continue;
+  }
+  const out = convert();
+  check(row.name, sameBytes(out, expected) && row.err === '', () => `standard output ${firstDifference(out, expected)}`);
+  if (!row.reverse && !input.includes(0x5c)) {
+    const seen = watched(row.encid, input);
+    check(`${row.name}: the escapes counted`, escapesMatch(seen.lacks, expected),
+          () => `counted ${JSON.stringify(seen.lacks)} for output ${toHex(expected)}`);
     check(`${row.name}: watched, the same bytes`, sameBytes(seen.out, expected));
     const marks = expected.filter((byte) => byte === 0x3f).length;
     check(`${row.name}: no more bytes counted as not UTF-8 than '?' written`, seen.notUtf8 <= marks,
@@ -119,15 +166,18 @@ for (const [name, bytes, count] of [
   ['a cut sequence', Uint8Array.of(0x61, 0xe2, 0x82), 0],
   ['text with its own ?', encoder.encode('What? Où? €?'), 0],
 ]) {
-  const seen = await watched('852', bytes);
-  check(`not UTF-8: ${name}`, seen.exit === 0 && seen.notUtf8 === count && sameBytes(seen.out, linux(['852'], bytes)),
-        () => `exit ${seen.exit}, ${seen.notUtf8} counted, expected ${count}`);
+  const seen = watched('852', bytes);
+  check(`not UTF-8: ${name}`, seen.notUtf8 === count && sameBytes(seen.out, linux(['852'], bytes)),
+        () => `${seen.notUtf8} counted, expected ${count}`);
 }
-// A conversion after a watched one watches nothing unless asked.
+// A watched conversion counts its own input only, after an unwatched one
+// or a watched one.
 {
-  await watched('852', Uint8Array.of(0xff, 0xff));
-  const plain = await converter.convertBytes(createModule, false, '852', Uint8Array.of(0xff));
-  check('an unwatched conversion counts nothing', plain.exit === 0 && plain.notUtf8 === undefined);
+  watched('852', Uint8Array.of(0xff, 0xff));
+  varuroru.encode(Uint8Array.of(0xff, 0xff, 0xff), '852');
+  const seen = watched('852', Uint8Array.of(0xff));
+  check('a watched conversion counts nothing of the ones before', seen.notUtf8 === 1 && seen.lacks.length === 0,
+        () => JSON.stringify(seen));
 }
 
 // ---- Large texts against the Linux program ----
@@ -188,7 +238,7 @@ function forwardText(table, size, seed, backslashes) {
       add(encoder.encode(shapes[random(shapes.length)]));
     }
   }
-  return converter.concat(pieces);
+  return concat(pieces);
 }
 
 // Code page bytes: runs of ASCII, runs of high bytes, and escapes whole,
@@ -213,41 +263,34 @@ function reverseBytes(size, seed) {
     pieces.push(piece);
     length += piece.length;
   }
-  return converter.concat(pieces);
+  return concat(pieces);
 }
 
-const shared = await createModule({});
-const pages = converter.registry(shared);
+const pages = varuroru.codePages();
 // Texts that cross two refills of the module's input buffer, whose size
-// its first read tells.
+// its first read tells (and so the runs the package's script cuts, which
+// are smaller).
 let readSize = 0;
-await converter.convert(createModule, {
-  reverse: false,
-  encid: '437',
-  read: (view) => ((readSize = readSize || view.length), 0),
-  write: () => true,
-});
+await bare(false, '437', { read: (view) => ((readSize = readSize || view.length), 0), write: () => true });
 check('the module reads in large slices', readSize >= 64 * 1024, () => `${readSize} bytes`);
 const largeSize = Math.floor(2.5 * readSize);
 for (const [index, page] of pages.entries()) {
-  const table = converter.table(shared, page.encid);
+  const table = page.codePoints;
   for (const backslashes of [false, true]) {
     const text = forwardText(table, largeSize, 1000 + index * 2 + (backslashes ? 1 : 0), backslashes);
-    const result = await converter.convertBytes(createModule, false, page.encid, text);
+    const out = varuroru.encode(text, page.encid);
     const expected = linux([page.encid], text);
     const name = `forward into ${page.encid}, ${text.length} bytes${backslashes ? ' with backslashes' : ''}`;
-    check(name, result.exit === 0 && sameBytes(result.out, expected), () => firstDifference(result.out, expected));
+    check(name, sameBytes(out, expected), () => firstDifference(out, expected));
     if (!backslashes) {
-      const escapes = await escapesOf(page.encid, text);
-      check(`${name}: the escapes counted`, escapes !== null && escapesMatch(escapes, expected),
-            () => `counted ${escapes && escapes.length}`);
+      const { lacks } = watched(page.encid, text);
+      check(`${name}: the escapes counted`, escapesMatch(lacks, expected), () => `counted ${lacks.length}`);
     }
   }
   const bytes = reverseBytes(largeSize, 2000 + index);
-  const result = await converter.convertBytes(createModule, true, page.encid, bytes);
+  const out = varuroru.decodeToBytes(bytes, page.encid);
   const expected = linux(['-r', page.encid], bytes);
-  check(`reverse from ${page.encid}, ${bytes.length} bytes`, result.exit === 0 && sameBytes(result.out, expected),
-        () => firstDifference(result.out, expected));
+  check(`reverse from ${page.encid}, ${bytes.length} bytes`, sameBytes(out, expected), () => firstDifference(out, expected));
 }
 
 // ---- Failures of the streams ----
@@ -256,52 +299,49 @@ for (const [index, page] of pages.entries()) {
 // written, the message goes to standard error, exit code 2; the Linux
 // program's output for the bytes read before the failure is the same.
 for (const reverse of [false, true]) {
-  const bytes = reverse ? reverseBytes(largeSize, 3) : forwardText(converter.table(shared, '852'), largeSize, 4, false);
-  const whole = converter.readerOver(bytes);
+  const bytes = reverse ? reverseBytes(largeSize, 3) : forwardText(varuroru.codePages().find((page) => page.encid === '852').codePoints, largeSize, 4, false);
+  const whole = readerOver(bytes);
   let reads = 0;
   let firstRead = 0;
   const chunks = [];
-  const result = await converter.convert(createModule, {
-    reverse,
-    encid: '852',
+  const errors = [];
+  const exit = await bare(reverse, '852', {
     read: (view) => {
       if (reads++ > 0) return -1;
       return (firstRead = whole(view));
     },
-    write: (view) => chunks.push(view.slice()) > 0,
+    write: (stream, view) => (stream === 1 ? chunks : errors).push(view.slice()) > 0,
   });
   const expected = linux(reverse ? ['-r', '852'] : ['852'], bytes.subarray(0, firstRead));
-  const out = converter.concat(chunks);
+  const out = concat(chunks);
+  const said = Buffer.from(concat(errors)).toString();
   check(`a failed read (${reverse ? 'reverse' : 'forward'})`,
-        result.exit === 2 && Buffer.from(result.errors).toString() === 'ERROR: Failed to read input file.\n' &&
+        exit === 2 && said === 'ERROR: Failed to read input file.\n' &&
         firstRead > 0 && firstRead < bytes.length && sameBytes(out, expected),
-        () => `exit ${result.exit}, errors ${JSON.stringify(Buffer.from(result.errors).toString())}, ${firstDifference(out, expected)}`);
+        () => `exit ${exit}, errors ${JSON.stringify(said)}, ${firstDifference(out, expected)}`);
 }
 {
-  const seen = await converter.convert(createModule, { reverse: false, encid: '852', read: () => -1, write: () => true,
-                                                        escaped: () => {} });
-  check('a failed read fails a watched conversion', seen.exit === 2);
+  const exit = await bare(false, '852', { read: () => -1, write: () => true, watch: true });
+  check('a failed read fails a watched conversion', exit === 2);
 }
 
 // An input that can't be opened, and output that can't be written.
 {
   const out = [];
-  const module = await createModule({
-    openInput: () => false,
-    writeOutput: (stream, view) => out.push([stream, Buffer.from(view).toString()]) > 0,
+  const exit = await bare(false, '852', {
+    open: () => false,
+    read: () => 0,
+    write: (stream, view) => out.push([stream, Buffer.from(view).toString()]) > 0,
   });
-  const exit = module.ccall('varuroru_convert', 'number', ['number', 'string', 'number'], [0, '852', 0]);
   check('an input that can not be opened', exit === 2 && JSON.stringify(out) === JSON.stringify([[1, 'ERROR: Failed to open input file.\n']]),
         () => `exit ${exit}, wrote ${JSON.stringify(out)}`);
 }
 for (const reverse of [false, true]) {
   const errors = [];
-  const module = await createModule({
-    openInput: () => true,
-    readInput: converter.readerOver(encoder.encode('some text\n')),
-    writeOutput: (stream, view) => stream === 2 && errors.push(Buffer.from(view).toString()) > 0,
+  const exit = await bare(reverse, '437', {
+    read: readerOver(encoder.encode('some text\n')),
+    write: (stream, view) => stream === 2 && errors.push(Buffer.from(view).toString()) > 0,
   });
-  const exit = module.ccall('varuroru_convert', 'number', ['number', 'string', 'number'], [reverse ? 1 : 0, '437', 0]);
   check(`output that can not be written (${reverse ? 'reverse' : 'forward'})`,
         exit === 4 && errors.join('') === 'ERROR: Failed to write output.\n', () => `exit ${exit}, errors ${errors}`);
 }
@@ -313,11 +353,9 @@ for (const page of pages) {
   rmSync(path, { force: true });
   execFileSync(linuxProgram, ['-d', page.encid, path]);
   const dump = new Uint8Array(readFileSync(path));
-  const table = converter.table(shared, page.encid);
-  const mine = new Uint8Array(table.buffer, table.byteOffset, 256);
+  const mine = new Uint8Array(Uint16Array.from(page.codePoints).buffer);
   check(`the table of ${page.encid} is the dump`, sameBytes(mine, dump), () => firstDifference(mine, dump));
 }
-check('an unknown encid has no table', converter.table(shared, 'cp852') === null);
 {
   const list = execFileSync(linuxProgram, ['-l'], { encoding: 'latin1' }).split('\n').slice(2, -2);
   const expected = list.map((line) => line.trim().replace(/ {4}/, '\t'));
@@ -333,7 +371,7 @@ check('an unknown encid has no table', converter.table(shared, 'cp852') === null
 function printed(guess) {
   let text = `${guess.word}${guess.lowConfidence ? ' (low confidence)' : ''}\n`;
   if (guess.kind !== 'utf8')
-    for (const group of guess.groups) text += `${(group.permille / 10).toFixed(1)}%`.padStart(6) + `  ${group.encids.join(' ')}\n`;
+    for (const group of guess.groups) text += `${(group.confidence * 100).toFixed(1)}%`.padStart(6) + `  ${group.pages.join(' ')}\n`;
   return text;
 }
 function guessedByTheProgram(bytes) {
@@ -346,7 +384,8 @@ const czech = 'Vážený pane Dvořáku,\nposílám Vám účet za opravu střec
               'Děkuji Vám za rychlou práci a těším se na další spolupráci.\nS pozdravem Jiří Šťastný\n';
 const russian = 'Уважаемый Иван Петрович,\nпосылаю Вам счёт за ремонт крыши, как мы договорились.\n' +
                 'Спасибо за быструю работу, с уважением, Пётр Сергеевич.\n';
-const limit = converter.guessReadLimit(shared);
+const limit = varuroru.guessReadLimit;
+const firstCzech = varuroru.guess(inPage('852', czech));
 check('the guess reads the first MiB', limit === 1024 * 1024, () => `${limit}`);
 // A UTF-8 text whose first MiB ends inside a character: UTF-8 all the
 // same, since the file goes on; those bytes alone are cut short.
@@ -363,13 +402,13 @@ for (const { name, bytes, expect } of [
     expect: (g) => g.kind === 'codePage' && g.word === '852' && !g.lowConfidence },
   { name: 'a Russian letter in 866', bytes: inPage('866', russian),
     expect: (g) => g.kind === 'codePage' && g.word === '866' && !g.lowConfidence &&
-                   JSON.stringify([...g.groups[0].encids].sort()) === '["808","866"]' && g.groups[0].permille > 900 },
+                   JSON.stringify([...g.groups[0].pages].sort()) === '["808","866"]' && g.groups[0].confidence > 0.9 },
   // 808's euro sign is 866's currency sign: the two read it apart.
   { name: 'a Russian letter with a euro sign in 808', bytes: inPage('808', russian + 'Итого 120 €.\n'),
-    expect: (g) => g.kind === 'codePage' && g.groups.every((group) => !(group.encids.includes('866') && group.encids.includes('808'))) },
+    expect: (g) => g.kind === 'codePage' && g.groups.every((group) => !(group.pages.includes('866') && group.pages.includes('808'))) },
   { name: 'UTF-8', bytes: encoder.encode(czech), expect: (g) => g.kind === 'utf8' && g.word === 'utf-8' && !g.binary },
   { name: 'ASCII', bytes: encoder.encode('Dear Sir,\nplease find the bill enclosed.\n'),
-    expect: (g) => g.kind === 'ascii' && g.word === '437' && !g.lowConfidence && g.groups.length === 1 && g.groups[0].encids.length === 12 },
+    expect: (g) => g.kind === 'ascii' && g.word === '437' && !g.lowConfidence && g.groups.length === 1 && g.groups[0].pages.length === 12 },
   { name: 'empty', bytes: new Uint8Array(0), expect: (g) => g.kind === 'empty' && g.word === '437' && !g.binary },
   { name: 'binary', bytes: Uint8Array.from({ length: 3000 }, (_, i) => (i * 7919) % 256),
     expect: (g) => g.binary && g.lowConfidence && g.groups.length > 0 },
@@ -379,27 +418,26 @@ for (const { name, bytes, expect } of [
     expect: (g) => g.binary && g.lowConfidence && g.word === '852' },
   // The guess is handed the input in pieces: all of them count.
   { name: 'a Czech letter in 852 after 200 kB of ASCII',
-    bytes: converter.concat([encoder.encode('Dear Sir, the bill is enclosed.\n'.repeat(6400)), inPage('852', czech)]),
+    bytes: concat([encoder.encode('Dear Sir, the bill is enclosed.\n'.repeat(6400)), inPage('852', czech)]),
     expect: (g) => g.kind === 'codePage' && g.word === '852' },
   { name: 'UTF-8 past the limit, a character cut by it', bytes: longUtf8, expect: (g) => g.kind === 'utf8' },
   { name: 'the limit\'s bytes alone, ending in a cut character', bytes: longUtf8.subarray(0, limit),
     expect: (g) => g.kind === 'codePage' },
 ]) {
   // As the page hands it over: the first MiB, and whether that was all.
-  const guess = converter.guess(shared, bytes.subarray(0, limit), bytes.length <= limit);
+  const guess = varuroru.guess(bytes.subarray(0, limit), { complete: bytes.length <= limit });
   check(`the guess of ${name}`, expect(guess), () => JSON.stringify(guess));
   const expected = guessedByTheProgram(bytes);
   check(`the guess of ${name} is varuroru-guess's`, printed(guess) === expected,
         () => `${JSON.stringify(printed(guess))}, expected ${JSON.stringify(expected)}`);
   check(`the guess of ${name} names its best group's first page`,
-        guess.kind === 'utf8' || guess.word === guess.groups[0].encids[0], () => JSON.stringify(guess));
+        guess.kind === 'utf8' || guess.word === guess.groups[0].pages[0], () => JSON.stringify(guess));
 }
-// A guess in a fresh instance is the guess in the one used for all the
-// others: nothing carries over from one to the next.
+// A guess after all the others is the guess of the same bytes before
+// them: nothing carries over from one to the next.
 {
   const bytes = inPage('852', czech);
-  const fresh = converter.guess(await createModule({}), bytes, true);
-  check('a guess carries nothing over', JSON.stringify(fresh) === JSON.stringify(converter.guess(shared, bytes, true)));
+  check('a guess carries nothing over', JSON.stringify(firstCzech) === JSON.stringify(varuroru.guess(bytes)));
 }
 
 rmSync(scratch, { recursive: true, force: true });
