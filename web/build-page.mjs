@@ -11,26 +11,14 @@ import { createHash } from 'node:crypto';
 import { readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
+import { classicScript } from './classic-script.mjs';
+
 const [sourceDir, modulePath, outPath] = process.argv.slice(2);
 if (!outPath) {
   console.error('usage: node build-page.mjs <source dir> <the package\'s index.mjs> <out.html>');
   process.exit(2);
 }
 const read = (path) => readFileSync(path, 'utf8');
-
-// The package's ES module as a classic script, for the page and for its
-// worker (a worker from a blob: URL can't import): the same text, its
-// exports made self.varuroru.
-function classicScript(module) {
-  const exported = /^export (function|const) (\w+)/gm;
-  const names = [...module.matchAll(exported)].map((match) => match[2]);
-  if (!names.includes('ready') || /^\s*(import|export)\b/m.test(module.replace(exported, '$1 $2'))) {
-    console.error('build-page: the package\'s module must export ready() and import nothing');
-    process.exit(1);
-  }
-  return `self.varuroru = (function () {\n'use strict';\n${module.replace(exported, '$1 $2')}\n` +
-         `return { ${names.join(', ')} };\n})();\n`;
-}
 
 // The parts and their files, as page-sources.txt lists them; the module
 // comes from the build.

@@ -76,29 +76,16 @@ function same(a, b) {
   return true;
 }
 
-async function runBench({ size, rounds, binary }) {
-  const converter = window.varuroruConverter;
-  const bytes = Uint8Array.from(atob(binary), (c) => c.charCodeAt(0));
-  const createModule = converter.loader(createVaruroru, await WebAssembly.compile(bytes));
+async function runBench({ size, rounds }) {
+  const varuroru = window.varuroru;
+  await varuroru.ready();
   const iconv = window.benchRequire('iconv-lite');
   const utf8 = new TextEncoder();
 
-  // Our module from bytes in memory into one buffer made beforehand, so
-  // that the time is the conversion's and its copies' alone.
-  async function ours(reverse, encid, input, out) {
-    let at = 0;
-    const result = await converter.convert(createModule, {
-      reverse,
-      encid,
-      read: converter.readerOver(input),
-      write: (view) => {
-        out.set(view, at);
-        at += view.length;
-        return true;
-      },
-    });
-    if (result.exit !== 0) throw new Error(`the module's conversion ended with ${result.exit}`);
-    return out.subarray(0, at);
+  // The module from bytes in memory, through the package's own calls (as
+  // the page's worker converts).
+  async function ours(reverse, encid, input) {
+    return reverse ? varuroru.decodeToBytes(input, encid) : varuroru.encode(input, encid);
   }
   function textDecoderFor(label) {
     try {
@@ -113,11 +100,10 @@ async function runBench({ size, rounds, binary }) {
   for (const [encid, kind] of [['852', 'latin2'], ['866', 'russian']]) {
     const text = texts[kind];
     const textBytes = utf8.encode(text);
-    const out = new Uint8Array(textBytes.length * 3 + 16);
-    const pageBytes = (await ours(false, encid, textBytes, out)).slice();
+    const pageBytes = await ours(false, encid, textBytes);
     // The texts hold only characters both have: every contender agrees.
     if (!same(pageBytes, iconv.encode(text, 'cp' + encid))) throw new Error(`iconv-lite's cp${encid} differs`);
-    if (!same(await ours(true, encid, pageBytes, out), textBytes)) throw new Error(`no round trip through ${encid}`);
+    if (!same(await ours(true, encid, pageBytes), textBytes)) throw new Error(`no round trip through ${encid}`);
     if (iconv.decode(pageBytes, 'cp' + encid) !== text) throw new Error(`iconv-lite's decoding of cp${encid} differs`);
     const decoder = textDecoderFor('ibm' + encid);
     if (decoder && decoder.decode(pageBytes) !== text) throw new Error(`TextDecoder's ibm${encid} differs`);
@@ -126,7 +112,7 @@ async function runBench({ size, rounds, binary }) {
       name: `forward ${encid}`,
       size: textBytes.length,
       contenders: {
-        varuroru: () => ours(false, encid, textBytes, out),
+        varuroru: () => ours(false, encid, textBytes),
         iconv: () => iconv.encode(text, 'cp' + encid),
         iconvBytes: () => iconv.encode(utf8Decoder.decode(textBytes), 'cp' + encid),
       },
@@ -135,7 +121,7 @@ async function runBench({ size, rounds, binary }) {
       name: `reverse ${encid}`,
       size: pageBytes.length,
       contenders: {
-        varuroru: () => ours(true, encid, pageBytes, out),
+        varuroru: () => ours(true, encid, pageBytes),
         iconv: () => iconv.decode(pageBytes, 'cp' + encid),
         iconvBytes: () => utf8.encode(iconv.decode(pageBytes, 'cp' + encid)),
         ...(decoder ? { textDecoder: () => decoder.decode(pageBytes) } : {}),

@@ -20,6 +20,8 @@ import { createRequire } from 'node:module';
 import { delimiter, dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
+import { classicScript } from '../classic-script.mjs';
+
 const here = dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
 const webDir = args[0] && resolve(args[0]);
@@ -103,8 +105,8 @@ mkdirSync(benchDir, { recursive: true });
 const benchPage = join(benchDir, 'bench.html');
 const script = (text) => `<script>${text.replace(/<\/script/gi, '<\\/script')}</script>\n`;
 writeFileSync(benchPage, '<!DOCTYPE html><meta charset="utf-8"><title>varuroru bench</title>\n' +
-  script(requireSource) + script(readFileSync(join(webDir, 'varuroru.js'), 'utf8')) +
-  script(readFileSync(join(here, '..', 'converter.js'), 'utf8')) + script(readFileSync(join(here, 'bench-page.js'), 'utf8')));
+  script(requireSource) + script(classicScript(readFileSync(join(webDir, 'package', 'varuroru', 'index.mjs'), 'utf8'))) +
+  script(readFileSync(join(here, 'bench-page.js'), 'utf8')));
 
 const { generateText } = new Function(`${readFileSync(join(here, 'bench-page.js'), 'utf8')}; return { generateText };`)();
 
@@ -151,8 +153,7 @@ try {
   page.setDefaultTimeout(0);
   page.on('crash', crashed);
   await page.goto(pathToFileURL(benchPage).href);
-  const binary = readFileSync(join(webDir, 'varuroru.wasm')).toString('base64');
-  const results = await page.evaluate((settings) => runBench(settings), { size, rounds, binary });
+  const results = await page.evaluate((settings) => runBench(settings), { size, rounds });
   const inNode = iconvInNode();
   const version = `Chromium ${browser.version()}`;
   console.log(`${version}, texts of ${size / 1e6} MB, medians of ${rounds} rounds, MB/s of input:\n`);
