@@ -218,6 +218,7 @@ void guessFinish(const GuessState& state, bool inputEnded, GuessResult& result)
 {
     result.bytesRead = state.bytesRead;
     result.scoredPairs = state.scoredPairs;
+    result.partial = !inputEnded;
     if (state.bytesRead == 0)
         result.kind = GuessKind::empty;
     else if (!state.high)

@@ -32,7 +32,9 @@ enum class GuessKind {
     empty,     // no byte at all: every page reads it alike
     ascii,     // no byte above 0x7F: every page reads it alike
     utf8,      // valid UTF-8 holding at least one sequence of two or more bytes
-    codePage,  // bytes above 0x7F that are not such UTF-8
+    codePage,  // bytes above 0x7F that are not such UTF-8, text in a page of the registry
+    unknown,   // bytes above 0x7F that no page of the registry reads as text of a known language
+    foreign,   // plainly text in an encoding outside the registry, named in word
 };
 
 // Pages that read the input alike.
@@ -55,11 +57,17 @@ struct GuessResult {
     bool lowConfidence;
     // The first of those: a NUL byte, or too many controls for text.
     bool binary;
-    const char* word;  // what to read it with: "utf-8" or an encid of the registry
+    // What to read it with: "utf-8" or an encid of the registry; "unknown";
+    // or, for foreign, the encoding's name as iconv spells it ("utf-16le",
+    // "windows-1251", "koi8-r", ...). The groups are filled whatever the kind.
+    const char* word;
     int groupCount;    // 1..12, best first
     GuessGroup groups[codePageCount];
     std::size_t bytesRead;    // at most guessReadLimit
     int scoredPairs;          // with a byte above 0x7F, at most guessScoredPairs
+    // The input went on past the bytes read: an ascii answer holds only as
+    // far as they go.
+    bool partial;
 };
 
 // The state of one guess, fed a piece at a time.
