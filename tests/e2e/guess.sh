@@ -16,8 +16,6 @@ work=$(mktemp -d)
 trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
 . "$(dirname "$0")/../tally.sh"
 cd "$work" || exit 1
-# Nothing a case runs writes more than this, or runs longer.
-ulimit -f 1024
 
 # The fixtures. Czech and Russian text as varuroru writes it into 852 and
 # 866; UTF-8; ASCII; nothing; a program's first bytes; a directory.
@@ -35,6 +33,12 @@ cp czech.852 'žluťoučký kůň.852'
 mkdir 'složka'
 printf 'secret\n' > locked.txt
 chmod 000 locked.txt
+# A link to a folder is a directory as well.
+ln -s folder link
+# ASCII for the first MiB, the Czech letters after it.
+{ head -c 1048576 /dev/zero | tr '\0' 'a'; cat czech.852; } > late.852
+# Nothing a case runs writes more than this, or runs longer.
+ulimit -f 1024
 
 help_first_line=$("${launcher[@]}" "$guess" | head -n 1)
 all_pages='437 775 808 850 852 857 858 866 1250 1252 kam maz'
@@ -93,10 +97,44 @@ row "read error" 2 '' '/proc/self/mem: ERROR: Failed to read input file.\n' /pro
 # The files that can be read are guessed all the same.
 row "one of several missing" 2 'czech.852: 852\nascii.txt: 437\n' 'nothing.txt: ERROR: Failed to open input file.\n' \
     czech.852 nothing.txt ascii.txt
+row "link to a directory" 2 '' 'link: ERROR: Input file is a directory.\n' link
 row "unknown option" 3 '' 'ERROR: Unknown option.\n' -x czech.852
 row "ranking of nothing" 3 '' 'ERROR: No input file.\n' -a
+row "table of nothing" 3 '' 'ERROR: No input file.\n' -t
+# Several rankings, an empty line between each two; none after the last.
+row "rankings of several files" 0 \
+    "ascii.txt: 437\n100.0%%  $all_pages\n\nczech.txt: utf-8\n\nprogram.bin: 437 (low confidence)\n100.0%%  $all_pages\n" '' \
+    -a ascii.txt czech.txt program.bin
+# ASCII as far as the read goes, the letters after it: 437, and said so.
+row "ASCII as far as read" 0 '437\n' 'late.852: WARNING: The first MiB is ASCII and the rest was not read.\n' late.852
+row "ASCII as far as read, ranked" 0 "437 (ASCII as far as read)\n100.0%%  $all_pages\n" '' -a late.852
+# The line for scripts: name, word, kind, confidence, warnings; a line for
+# one file too, and none for a file that can't be read.
+row "table" 0 'czech.852\t852\tcodepage\t100.0\t-\nczech.txt\tutf-8\tutf-8\t100.0\t-\nascii.txt\t437\tascii\t100.0\t-\nempty.txt\t437\tempty\t100.0\t-\n' '' \
+    -t czech.852 czech.txt ascii.txt empty.txt
+row "table of one file" 0 'russian.866\t866\tcodepage\t100.0\t-\n' '' -t russian.866
+row "table's warnings" 0 'program.bin\t437\tascii\t100.0\tlow-confidence,binary\nlate.852\t437\tascii\t100.0\tascii-so-far\n' '' \
+    -t program.bin late.852
+row "table without the unreadable" 2 'ascii.txt\t437\tascii\t100.0\t-\n' 'nothing.txt: ERROR: Failed to open input file.\n' \
+    -t nothing.txt ascii.txt
 row "-- ends the options" 0 '852\n' '' -- czech.852
 row "a file named -" 2 '' '-: ERROR: Failed to open input file.\n' -
+
+# A name with a control character is quoted, its controls escaped, so that
+# each file stays one line; so is one that begins with a double quote.
+# Linux alone: Wine gives such names no Windows form.
+if [ "${#launcher[@]}" -eq 0 ]; then
+    cp czech.852 $'new\nline.852'
+    cp ascii.txt $'tab\tand\033escape "q" \\.txt'
+    cp ascii.txt '"quoted'
+    row "name with a newline" 0 '"new\\nline.852": 852\nascii.txt: 437\n' '' $'new\nline.852' ascii.txt
+    row "name with a newline in the table" 0 '"new\\nline.852"\t852\tcodepage\t100.0\t-\n' '' -t $'new\nline.852'
+    row "name with controls, ranked" 0 "\"tab\\\\tand\\\\033escape \\\\\"q\\\\\" \\\\\\\\.txt\": 437\n100.0%%  $all_pages\n\n\"\\\\\"quoted\": 437\n100.0%%  $all_pages\n" '' \
+        -a $'tab\tand\033escape "q" \\.txt' '"quoted'
+    row "name with a newline not found" 2 '' '"no\\nsuch": ERROR: Failed to open input file.\n' $'no\nsuch'
+    cp program.bin $'bin\nary'
+    row "name with a newline, a warning" 0 '437\n' '"bin\\nary": WARNING: Low confidence in the guess.\n' $'bin\nary'
+fi
 
 # A file that can't be read: for root, whom no mode stops, as another user.
 # Not through a launcher as root: Wine runs for no user but the owner of
