@@ -8,9 +8,10 @@
 
 #include "bytestream.h"
 #include "codepages.h"
+#include "command_line.h"
 #include "file_kinds.h"
 #include "guess.h"
-#include "profile.h"
+#include "profile_contract.h"
 #include "streams.h"
 #include "string_equality.h"
 
@@ -19,12 +20,6 @@
 #endif
 
 namespace {
-
-// Exit codes.
-constexpr int exitSuccess = 0;
-constexpr int exitInputFailed = 2;   // a file can't be opened or read, or is a directory
-constexpr int exitUsage = 3;         // an unknown option, or no file to guess
-constexpr int exitOutputFailed = 4;  // standard output can't be written or closed
 
 constexpr char helpText[] =
     "varuroru-guess v" VARURORU_VERSION " Copyright (C) 2026 the varuroru authors\n"
@@ -54,12 +49,6 @@ GuessState state;
 // How the answers are printed: the word alone (the file's name before it
 // when there are several), with the ranking, or as a line for scripts.
 enum class Form { word, ranking, table };
-
-void lineOutput(ByteSink& output, const char* text)
-{
-    writeText(output, text);
-    writeByte(output, '\n');
-}
 
 bool isControl(unsigned char byte)
 {
@@ -100,14 +89,12 @@ void writeName(ByteSink& output, const char* name)
 }
 
 // A message about one file, on standard error: "name: message".
-void reportOnStandardError(const char* name, const char* message)
+void reportAboutFile(const char* name, const char* message)
 {
     unsigned char buffer[256];
     ByteSink errors = sinkOverStream(io::standardError(), buffer, sizeof buffer);
-    if (name != nullptr) {
-        writeName(errors, name);
-        writeText(errors, ": ");
-    }
+    writeName(errors, name);
+    writeText(errors, ": ");
     lineOutput(errors, message);
     flushSink(errors);
 }
@@ -118,7 +105,7 @@ bool guessFile(const char* name, GuessResult& result)
 {
     io::Stream* stream = io::openInput(name);
     if (stream == nullptr) {
-        reportOnStandardError(name, io::isDirectory(name) ? "ERROR: Input file is a directory."
+        reportAboutFile(name, io::isDirectory(name) ? "ERROR: Input file is a directory."
                                                           : "ERROR: Failed to open input file.");
         return false;
     }
@@ -140,7 +127,7 @@ bool guessFile(const char* name, GuessResult& result)
     bool failed = io::readFailed(stream);
     io::close(stream);
     if (failed) {
-        reportOnStandardError(name, "ERROR: Failed to read input file.");
+        reportAboutFile(name, "ERROR: Failed to read input file.");
         return false;
     }
     guessFinish(state, ended, result);
@@ -263,9 +250,9 @@ void writeAnswer(ByteSink& output, Form form, const char* name, bool named, cons
         return;
     }
     writeByte(output, '\n');
-    if (result.lowConfidence) reportOnStandardError(name, "WARNING: Low confidence in the guess.");
+    if (result.lowConfidence) reportAboutFile(name, "WARNING: Low confidence in the guess.");
     if (asciiSoFar(result))
-        reportOnStandardError(name, "WARNING: The first MiB is ASCII and the rest was not read.");
+        reportAboutFile(name, "WARNING: The first MiB is ASCII and the rest was not read.");
 }
 
 int runCommand(int argc, char* argv[], ByteSink& output)
@@ -282,11 +269,11 @@ int runCommand(int argc, char* argv[], ByteSink& output)
     } else if (stringsEqual(argv[1], "--")) {
         first = 2;
     } else if (argv[1][0] == '-' && argv[1][1] != '\0') {
-        reportOnStandardError(nullptr, "ERROR: Unknown option.");
+        reportOnStandardError("ERROR: Unknown option.");
         return exitUsage;
     }
     if (first == argc) {
-        reportOnStandardError(nullptr, "ERROR: No input file.");
+        reportOnStandardError("ERROR: No input file.");
         return exitUsage;
     }
 
@@ -317,10 +304,5 @@ int runCommand(int argc, char* argv[], ByteSink& output)
 int runGuess(int argc, char* argv[])
 {
     ByteSink output = sinkOverStream(io::standardOutput(), outputBuffer, sizeof outputBuffer);
-    int exitCode = runCommand(argc, argv, output);
-    if (!finishSink(output)) {
-        reportOnStandardError(nullptr, "ERROR: Failed to write output.");
-        exitCode = exitOutputFailed;
-    }
-    return exitCode;
+    return finishStandardOutput(output, runCommand(argc, argv, output));
 }
