@@ -240,6 +240,20 @@ def run_named(command, paths):
     return answers
 
 
+def run_table(guesser, paths):
+    """varuroru-guess -t in batches: {file: (word, confidence or None,
+    warnings)}, warnings a list, empty for none."""
+    lines = {}
+    for i in range(0, len(paths), 400):
+        done = subprocess.run([guesser, '-t'] + paths[i:i + 400], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL)
+        for line in done.stdout.decode('utf-8', 'replace').splitlines():
+            name, word, _, confidence, warnings = line.split('\t')
+            lines[name] = (word, None if confidence == '-' else float(confidence),
+                           [] if warnings == '-' else warnings.split(','))
+    return lines
+
+
 def run_python_peers(paths):
     """chardet's and charset-normalizer's answers, from Debian's python3
     where it has them, else from the one running the bench."""
@@ -255,14 +269,16 @@ def run_python_peers(paths):
 
 
 def answers_of(files, guesser, fast):
-    """Each tool's answers, and the seconds each took on all the files
-    (chardet's and charset-normalizer's together, four processes)."""
+    """Each tool's answers, varuroru-guess's lines of -t, and the seconds
+    each took on all the files (chardet's and charset-normalizer's
+    together, four processes)."""
     paths = [f.path for f in files]
-    result, seconds = {}, {}
+    result, seconds, lines = {}, {}, {}
     for tool in ['varuroru-guess', 'enca', 'uchardet'] + ([] if fast else ['chardet']):
         started = time.perf_counter()
         if tool == 'varuroru-guess':
-            result[tool] = run_named([guesser], paths)
+            lines = run_table(guesser, paths)
+            result[tool] = {path: line[0] for path, line in lines.items()}
         elif tool == 'uchardet':
             result[tool] = run_named(['uchardet'], paths) if shutil.which('uchardet') else {}
         elif tool == 'enca':
@@ -278,7 +294,7 @@ def answers_of(files, guesser, fast):
         seconds[tool] = time.perf_counter() - started
     for tool in TOOLS:
         result.setdefault(tool, {})
-    return result, seconds
+    return result, lines, seconds
 
 
 def reading(name, data, tabs):
@@ -297,11 +313,11 @@ def reading(name, data, tabs):
 
 
 def judge(files, answers, tabs):
-    """{(tool, kind, size, page): [right, total]}, and for varuroru-guess
-    per file what it answered: 'right', 'unknown', 'foreign' (a name of
-    none of the twelve) or 'page' (a page of the twelve), for the open
-    world's tables."""
-    tally, words = {}, {}
+    """{(tool, kind, size, page): [right, total]}; for varuroru-guess per
+    file what it answered: 'unknown', 'foreign' (a name of none of the
+    twelve) or 'page' (a page of the twelve), for the open world's tables;
+    and the files it read wrong."""
+    tally, words, misses = {}, {}, []
     for f in files:
         for tool in TOOLS:
             if not answers[tool]:
@@ -314,6 +330,8 @@ def judge(files, answers, tabs):
             entry[0] += right
             entry[1] += 1
             if tool == 'varuroru-guess':
+                if not right:
+                    misses.append(f)
                 if answer is None:
                     words[f.path] = 'none'
                 elif answer.lower() == 'unknown':
@@ -322,7 +340,7 @@ def judge(files, answers, tabs):
                     words[f.path] = 'page'
                 else:
                     words[f.path] = 'foreign'
-    return tally, words
+    return tally, words, misses
 
 
 # The tables --------------------------------------------------------------
@@ -339,6 +357,21 @@ def table(title, label, rows, tools=TOOLS):
     for name, counts in rows:
         n = max(c[1] for c in counts.values())
         print(f'{name:>16} {n:>7} ' + ' '.join(f'{share(*counts[t]):>18}' for t in tools))
+
+
+def report_misses(files, misses, lines):
+    """How sure varuroru-guess was where it was wrong: a miss shown at 99%
+    or more without a warning is one a user trusts."""
+    print()
+    print('varuroru-guess\'s misses, by the confidence shown')
+    print(f'{"files":>16} {"count":>7} {"missed":>8} {"at >=99%":>9} {"of those, no warning":>21} '
+          f'{"at 100.0%":>10}')
+    for label, foreign in (('in the twelve', False), ('in none of them', True)):
+        count = sum(1 for f in files if (f.kind == 'foreign') == foreign)
+        mine = [lines.get(f.path, ('', None, [])) for f in misses if (f.kind == 'foreign') == foreign]
+        sure = [m for m in mine if m[1] is not None and m[1] >= 99.0]
+        print(f'{label:>16} {count:>7} {len(mine):>8} {len(sure):>9} {sum(1 for m in sure if not m[2]):>21} '
+              f'{sum(1 for m in sure if m[1] >= 100.0):>10}')
 
 
 def report(files, dropped, tally, words, catalogs):
@@ -428,9 +461,10 @@ def main():
     arguments = parser.parse_args()
     tabs = tables(arguments.varuroru, arguments.workdir)
     files, dropped = make_files(tabs, arguments.workdir, arguments.samples, arguments.catalogs)
-    answers, seconds = answers_of(files, arguments.guesser, arguments.fast)
-    tally, words = judge(files, answers, tabs)
+    answers, lines, seconds = answers_of(files, arguments.guesser, arguments.fast)
+    tally, words, misses = judge(files, answers, tabs)
     report(files, dropped, tally, words, arguments.catalogs)
+    report_misses(files, misses, lines)
     print()
     print('Seconds on all the files: ' + ', '.join(f'{t} {s:.1f}' for t, s in seconds.items()))
     speed(files, arguments.guesser, arguments.speed, arguments.workdir)
