@@ -125,12 +125,13 @@ row "a file named -" 2 '' '-: ERROR: Failed to open input file.\n' -
 # Linux alone: Wine gives such names no Windows form.
 if [ "${#launcher[@]}" -eq 0 ]; then
     cp czech.852 $'new\nline.852'
-    cp ascii.txt $'tab\tand\033escape "q" \\.txt'
+    cp ascii.txt $'tab\tand\033escape\177 "q" \\.txt'
     cp ascii.txt '"quoted'
     row "name with a newline" 0 '"new\\nline.852": 852\nascii.txt: 437\n' '' $'new\nline.852' ascii.txt
     row "name with a newline in the table" 0 '"new\\nline.852"\t852\tcodepage\t100.0\t-\n' '' -t $'new\nline.852'
-    row "name with controls, ranked" 0 "\"tab\\\\tand\\\\033escape \\\\\"q\\\\\" \\\\\\\\.txt\": 437\n100.0%%  $all_pages\n\n\"\\\\\"quoted\": 437\n100.0%%  $all_pages\n" '' \
-        -a $'tab\tand\033escape "q" \\.txt' '"quoted'
+    row "name with controls, ranked" 0 \
+        '"tab\\tand\\033escape\\177 \\"q\\" \\\\.txt": 437\n100.0%%  '"$all_pages"'\n\n"\\"quoted": 437\n100.0%%  '"$all_pages"'\n' '' \
+        -a $'tab\tand\033escape\177 "q" \\.txt' '"quoted'
     row "name with a newline not found" 2 '' '"no\\nsuch": ERROR: Failed to open input file.\n' $'no\nsuch'
     cp program.bin $'bin\nary'
     row "name with a newline, a warning" 0 '437\n' '"bin\\nary": WARNING: Low confidence in the guess.\n' $'bin\nary'
