@@ -113,16 +113,26 @@ std::uint32_t signCost(int a, int b)
     return cost;
 }
 
-void scorePair(GuessState& state, int before, int after)
+// The costs of one page's reading: of its pairs with a byte above 0x7F
+// under each of its languages, and of its signs, alike in every language.
+struct Reading {
+    std::uint32_t costs[guessmodel::mostLanguages];
+    std::uint32_t signs;
+};
+
+void scorePairs(const GuessState& state, int page, Reading& reading)
 {
-    for (int page = 0; page < guessPageCount; ++page) {
+    std::memset(&reading, 0, sizeof reading);
+    const std::uint8_t* readAs = state.readAs[page];
+    for (int p = 0; p < state.pairCount; ++p) {
+        int before = state.pairs[p] >> 8, after = state.pairs[p] & 0xFF;
+        std::uint32_t times = state.pairCounts[before][after];
         int a = state.symbols[page][before];
         int b = state.symbols[page][after];
-        if (a >= guessmodel::firstSign || b >= guessmodel::firstSign) state.signCosts[page] += signCost(a, b);
-        const std::uint8_t* readAs = state.readAs[page];
+        if (a >= guessmodel::firstSign || b >= guessmodel::firstSign) reading.signs += times * signCost(a, b);
         for (int i = 0; i < state.readAsCount[page]; ++i) {
             const guessmodel::Language& language = guessmodel::languages[readAs[i]];
-            state.costs[page][i] += language.costs[language.symbols[a] * language.symbolCount + language.symbols[b]];
+            reading.costs[i] += times * language.costs[language.symbols[a] * language.symbolCount + language.symbols[b]];
         }
     }
 }
@@ -227,7 +237,9 @@ void guessFeed(GuessState& state, const unsigned char* bytes, std::size_t size)
         }
         if (state.utf8Valid) takeUtf8(state, byte);
         if ((byte >= 0x80 || state.previous >= 0x80) && state.scoredPairs < guessScoredPairs) {
-            scorePair(state, state.previous, byte);
+            std::uint16_t& times = state.pairCounts[state.previous][byte];
+            if (times++ == 0)
+                state.pairs[state.pairCount++] = static_cast<std::uint16_t>(state.previous << 8 | byte);
             ++state.scoredPairs;
         }
         state.previous = byte;
@@ -264,10 +276,12 @@ bool candidate(const GuessState& state, int page)
 std::int32_t readingCost(const GuessState& state, int page)
 {
     if (!candidate(state, page)) return INT32_MAX;
+    Reading reading;
+    scorePairs(state, page, reading);
     std::uint32_t best = UINT32_MAX;
     for (int i = 0; i < state.readAsCount[page]; ++i)
-        if (state.costs[page][i] < best) best = state.costs[page][i];
-    std::uint64_t cost = static_cast<std::uint64_t>(best) + state.signCosts[page];
+        if (reading.costs[i] < best) best = reading.costs[i];
+    std::uint64_t cost = static_cast<std::uint64_t>(best) + reading.signs;
     return cost >= INT32_MAX ? INT32_MAX - 1 : static_cast<std::int32_t>(cost);
 }
 
@@ -308,7 +322,7 @@ std::uint32_t evidence(const GuessState& state, int one, int other)
     return total;
 }
 
-void formGroups(const GuessState& state, GuessResult& result)
+void formGroups(const GuessState& state, const std::int32_t* costs, GuessResult& result)
 {
     result.groupCount = 0;
     std::uint16_t grouped = 0;
@@ -324,7 +338,7 @@ void formGroups(const GuessState& state, GuessResult& result)
             if ((grouped & (1u << other)) || !readAlike(state, page, other)) continue;
             group.pages = static_cast<std::uint16_t>(group.pages | (1u << other));
             grouped = static_cast<std::uint16_t>(grouped | (1u << other));
-            group.cost = readingCost(state, other) < group.cost ? readingCost(state, other) : group.cost;
+            if (costs[other] < group.cost) group.cost = costs[other];
         }
         group.highCost = static_cast<std::uint32_t>(group.cost);
     }
@@ -371,14 +385,13 @@ void weigh(const GuessState& state, GuessResult& result)
 }
 
 // The best reading of the encodings outside the registry, -1 for none.
-int bestForeign(const GuessState& state, std::int32_t& cost)
+int bestForeign(const std::int32_t* costs, std::int32_t& cost)
 {
     int best = -1;
     cost = INT32_MAX;
     for (int page = codePageCount; page < guessPageCount; ++page) {
-        std::int32_t reading = readingCost(state, page);
-        if (reading < cost) {
-            cost = reading;
+        if (costs[page] < cost) {
+            cost = costs[page];
             best = page;
         }
     }
@@ -409,7 +422,7 @@ constexpr std::int32_t foreignMargin = 16 * guessmodel::costUnitsPerBit;
 constexpr int leastToTellText = 12;
 constexpr int manyPairs = 64;
 
-void decide(const GuessState& state, bool inputEnded, GuessResult& result)
+void decide(const GuessState& state, const std::int32_t* costs, bool inputEnded, GuessResult& result)
 {
     const GuessGroup& best = result.groups[0];
     bool scored = state.scoredPairs > 0;
@@ -422,7 +435,7 @@ void decide(const GuessState& state, bool inputEnded, GuessResult& result)
         state.scoredPairs >= manyPairs ? guessmodel::doubtfulMeanCost : guessmodel::notTextMeanCost);
     bool notText = state.scoredPairs >= leastToTellText && (best.cost == INT32_MAX || mean > notTextMean);
     std::int32_t foreignCost = INT32_MAX;
-    int foreign = bestForeign(state, foreignCost);
+    int foreign = bestForeign(costs, foreignCost);
     bool foreignBetter = foreign >= 0 && foreignCost != INT32_MAX &&
                          (best.cost == INT32_MAX || foreignCost + foreignMargin < best.cost) &&
                          !readAlike(state, foreign, best.named) &&
@@ -470,9 +483,11 @@ void guessFinish(const GuessState& state, bool inputEnded, GuessResult& result)
     result.bytesRead = state.bytesRead;
     result.scoredPairs = state.scoredPairs;
     result.partial = !inputEnded;
-    formGroups(state, result);
+    std::int32_t costs[guessPageCount];
+    for (int page = 0; page < guessPageCount; ++page) costs[page] = readingCost(state, page);
+    formGroups(state, costs, result);
     weigh(state, result);
-    decide(state, inputEnded, result);
+    decide(state, costs, inputEnded, result);
 }
 
 void guessBytes(const unsigned char* bytes, std::size_t size, GuessState& state, GuessResult& result)

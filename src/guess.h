@@ -82,8 +82,11 @@ constexpr int guessPageCount = codePageCount + guessmodel::foreignPageCount;
 struct GuessState {
     std::uint16_t tables[guessPageCount][tableSize];
     std::uint16_t symbols[guessPageCount][2 * tableSize];  // of every byte
-    std::uint32_t costs[guessPageCount][guessmodel::mostLanguages];  // of the pairs with a byte above 0x7F
-    std::uint32_t signCosts[guessPageCount];  // their signs', alike in every language
+    // The pairs scored, each distinct pair once with how often it came: the
+    // readings are scored on them when the guess is finished.
+    std::uint16_t pairCounts[2 * tableSize][2 * tableSize];
+    std::uint16_t pairs[guessScoredPairs];  // before << 8 | after, in the order first seen
+    int pairCount;
     std::uint32_t counts[tableSize];          // of each byte 0x80..0xFF
     std::uint32_t small[2];                   // bytes 0x00..0x07 at even and odd offsets
     unsigned char start[2];                   // the first two bytes
