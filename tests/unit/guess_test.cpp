@@ -42,8 +42,9 @@ const Sentence sentences[] = {
     {"tr", "857", "857", "Çok güzel bir gün, İstanbul'da ışıklar yanıyor."},
     {"lt", "775", "775", "Ąžuolas auga šalia kelio, o vėjas pučia."},
     {"lv", "775", "775", "Rīgā šodien līst lietus un ir vēss."},
-    // õ and ä, ö, ü stand at the same bytes in 775 and 850.
-    {"et", "775", "775 850 857 858", "Jõulud on tulemas ja lumi sajab õues."},
+    // õ and ä, ö, ü stand at the same bytes in 775 and 850. (õ alone
+    // reads as ä in 1252, which Estonian writes too: the ä tells them.)
+    {"et", "775", "775 850 857 858", "Jõulud on tulemas ja lumi sajab õues, ütles väike tüdruk."},
     // ß, ä, ö and ü are the bytes of 437 in eight of the pages.
     {"de", "850", "437 775 850 852 857 858 kam maz", "Die Straße führt über die Brücke zum Bäcker."},
     {"de", "1252", "1252 1250", "Die Straße führt über die Brücke zum Bäcker."},
@@ -182,18 +183,19 @@ TEST(Guess, GroupsArePagesThatReadTheInputAlike)
     }
 }
 
-// 866 and 808 differ in one byte, the currency sign or the euro sign,
-// and Russian text learns neither: the guess can't tell them apart, and
-// says so rather than name one with confidence.
-TEST(Guess, CantTellTheEuroSignFromTheCurrencySign)
+// 866 and 808 differ in one byte, the currency sign or the euro sign:
+// the euro sign after a price is the likelier, but one sign is little
+// evidence, too little for certainty.
+TEST(Guess, TellsTheEuroSignFromTheCurrencySignByItsPlace)
 {
     std::string bytes;
     ASSERT_TRUE(encode("Цена билета: 100 € за взрослого.", "808", bytes));
     GuessResult result = guess(bytes);
     ASSERT_GE(result.groupCount, 2);
-    EXPECT_EQ(joined(pagesOf(result.groups[0].pages | result.groups[1].pages)), "808 866");
-    EXPECT_EQ(result.groups[0].permille, 500);
-    EXPECT_TRUE(result.lowConfidence);
+    EXPECT_STREQ(result.word, "808");
+    EXPECT_EQ(joined(pagesOf(result.groups[1].pages)), "866");
+    EXPECT_GT(result.groups[0].permille, 500);
+    EXPECT_LT(result.groups[0].permille, 900);
 }
 
 TEST(Guess, Utf8)
