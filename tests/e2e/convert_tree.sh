@@ -32,8 +32,9 @@ ln -s "$varuroru" bin/varuroru
 # The tree: Czech in 852 and Russian in 866, one of them under a name with
 # a newline, a tab and a blank; UTF-8, ASCII and nothing, which need no
 # conversion; a program's bytes (low confidence); ASCII for the first MiB
-# with the letters after it (ASCII only as far as read); and a file whose
-# .utf8 is there already.
+# with the letters after it (ASCII only as far as read); Russian in
+# windows-1251, another encoding; bytes that are no text (unknown); and a
+# file whose .utf8 is there already.
 mkdir -p tree/old/deeper
 printf 'P\xc5\x99\xc3\xadli\xc5\xa1 \xc5\xbelu\xc5\xa5ou\xc4\x8dk\xc3\xbd k\xc5\xaf\xc5\x88 \xc3\xbap\xc4\x9bl \xc4\x8f\xc3\xa1belsk\xc3\xa9 \xc3\xb3dy.\n' > czech.u8
 printf '\xd0\xa1\xd1\x8a\xd0\xb5\xd1\x88\xd1\x8c \xd0\xb6\xd0\xb5 \xd0\xb5\xd1\x89\xd1\x91 \xd1\x8d\xd1\x82\xd0\xb8\xd1\x85 \xd0\xbc\xd1\x8f\xd0\xb3\xd0\xba\xd0\xb8\xd1\x85 \xd0\xb1\xd1\x83\xd0\xbb\xd0\xbe\xd0\xba.\n' > russian.u8
@@ -44,6 +45,8 @@ printf 'Dear Sir,\r\nthe parcel came today.\r\n' > tree/ascii.txt
 : > tree/empty.txt
 printf '\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x3e\x00\x01\x00' > tree/program.bin
 { head -c 1048576 /dev/zero | tr '\0' 'a'; cat tree/old/czech.852; } > tree/late.852
+iconv -f utf-8 -t windows-1251 russian.u8 > tree/old/russian.1251
+LC_ALL=C awk 'BEGIN { x = 1; for (i = 0; i < 2048; i++) { x = (x * 75 + 74) % 65537; printf "%c", 128 + x % 128 } }' > tree/noise.bin
 cp tree/old/czech.852 tree/kept.852
 printf 'mine\n' > tree/kept.852.utf8
 find tree -type f | sort > files.before
@@ -61,6 +64,8 @@ printf '%s\n' \
     'converted: tree/old/czech.852 (852)' \
     'left alone: tree/kept.852 (its .utf8 exists)' \
     'left alone: tree/late.852 (437, 100.0%, ascii-so-far)' \
+    'left alone: tree/noise.bin (unknown)' \
+    'left alone: tree/old/russian.1251 (windows-1251: iconv -f windows-1251)' \
     'left alone: tree/program.bin (437, 100.0%, low-confidence,binary)' | sort > first.want
 if [ "$status" -eq 0 ] && cmp -s first.out first.want && [ ! -s errors ]; then pass; else
     fail "first run: status $status"
@@ -85,6 +90,8 @@ printf '%s\n' \
     'left alone: tree/old/czech.852 (its .utf8 exists)' \
     'left alone: tree/kept.852 (its .utf8 exists)' \
     'left alone: tree/late.852 (437, 100.0%, ascii-so-far)' \
+    'left alone: tree/noise.bin (unknown)' \
+    'left alone: tree/old/russian.1251 (windows-1251: iconv -f windows-1251)' \
     'left alone: tree/program.bin (437, 100.0%, low-confidence,binary)' | sort > second.want
 if [ "$status" -eq 0 ] && cmp -s second.out second.want; then pass; else
     fail "second run: status $status"
