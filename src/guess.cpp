@@ -4,16 +4,6 @@
 
 namespace {
 
-// The order in which a group's pages are named: the older, commoner page
-// before the one made from it, so that 437 names ASCII and a tie of 866
-// and 808 reads as 866. Sized by its list, which must name every page of
-// the registry once.
-constexpr const char* namingOrder[] = {"437", "850", "852", "866", "1252", "1250",
-                                       "775", "857", "858", "808", "kam", "maz"};
-static_assert(sizeof namingOrder / sizeof namingOrder[0] == codePageCount,
-              "namingOrder must list every page of the registry: a page added there needs its place here, "
-              "and its languages in the guess's model (guess_model.cpp's pageLanguages)");
-
 // A registry page's index, -1 for none.
 int registryIndex(const char* encid)
 {
@@ -326,14 +316,14 @@ void formGroups(const GuessState& state, const std::int32_t* costs, GuessResult&
 {
     result.groupCount = 0;
     std::uint16_t grouped = 0;
-    for (const char* encid : namingOrder) {
+    for (const char* encid : guessNamingOrder) {
         int page = registryIndex(encid);
         if (grouped & (1u << page)) continue;
         GuessGroup& group = result.groups[result.groupCount++];
         group.pages = 0;
         group.named = static_cast<std::uint8_t>(page);
         group.cost = INT32_MAX;
-        for (const char* otherEncid : namingOrder) {
+        for (const char* otherEncid : guessNamingOrder) {
             int other = registryIndex(otherEncid);
             if ((grouped & (1u << other)) || !readAlike(state, page, other)) continue;
             group.pages = static_cast<std::uint16_t>(group.pages | (1u << other));
