@@ -566,7 +566,7 @@ def write_pages(w, model):
 def write(args, model):
     out = []
     w = out.append
-    command = 'tools/guess-model/generate.py'
+    command = 'tools/guess-model/generate.py VARURORU'
     write_header(w, command)
     write_symbols(w, model)
     write_languages(w, model)
