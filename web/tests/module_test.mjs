@@ -329,11 +329,15 @@ check('an unknown encid has no table', converter.table(shared, 'cp852') === null
 // ---- The guess ----
 
 // The guess as varuroru-guess -a prints it: the word, then a line per
-// group, for all but UTF-8.
+// group, for all but UTF-8; an answer that is no page (unknown, another
+// encoding) on a line of its own above them.
 function printed(guess) {
-  let text = `${guess.word}${guess.lowConfidence ? ' (low confidence)' : ''}\n`;
-  if (guess.kind !== 'utf8')
-    for (const group of guess.groups) text += `${(group.permille / 10).toFixed(1)}%`.padStart(6) + `  ${group.encids.join(' ')}\n`;
+  const asciiSoFar = guess.kind === 'ascii' && guess.partial;
+  let text = `${guess.word}${guess.lowConfidence ? ' (low confidence)' : ''}` +
+             `${asciiSoFar ? ' (ASCII as far as read)' : ''}\n`;
+  if (guess.kind === 'utf8') return text;
+  if (!pages.some((page) => page.encid === guess.word)) text += `     -  ${guess.word}\n`;
+  for (const group of guess.groups) text += `${(group.permille / 10).toFixed(1)}%`.padStart(6) + `  ${group.encids.join(' ')}\n`;
   return text;
 }
 function guessedByTheProgram(bytes) {
