@@ -89,11 +89,11 @@ std::uint32_t signCost(int a, int b)
     if (b >= guessmodel::firstSign) {
         const guessmodel::Sign& sign = guessmodel::signs[b - guessmodel::firstSign];
         // A run of one sign (a rule, a frame's side) pays for its first.
-        cost += (a == b ? 0 : sign.cost) + guessmodel::signContexts[sign.signClass].after[contextOf(a, b)];
+        cost += (a == b ? 0 : sign.cost) + sign.after[contextOf(a, b)];
     }
     if (a >= guessmodel::firstSign) {
         const guessmodel::Sign& sign = guessmodel::signs[a - guessmodel::firstSign];
-        cost += guessmodel::signContexts[sign.signClass].before[contextOf(b, a)];
+        cost += sign.before[contextOf(b, a)];
         if (b >= guessmodel::firstSign && a != b && rightArm(a) != leftArm(b) &&
             sign.signClass == guessmodel::signs[b - guessmodel::firstSign].signClass)
             cost += guessmodel::armsApart;
@@ -410,7 +410,6 @@ const char* utf16(const GuessState& state)
 constexpr std::int32_t foreignMargin = 16 * guessmodel::costUnitsPerBit;
 // Fewer scored pairs than this can't show that no language reads the input.
 constexpr int leastToTellText = 12;
-constexpr int manyPairs = 64;
 
 void decide(const GuessState& state, const std::int32_t* costs, bool inputEnded, GuessResult& result)
 {
@@ -418,11 +417,10 @@ void decide(const GuessState& state, const std::int32_t* costs, bool inputEnded,
     bool scored = state.scoredPairs > 0;
     std::uint64_t mean = scored ? static_cast<std::uint64_t>(best.cost) / static_cast<std::uint64_t>(state.scoredPairs)
                                 : 0;
-    bool doubtful = scored && mean > static_cast<std::uint64_t>(guessmodel::doubtfulMeanCost);
-    // Many pairs vary less in their mean than the model's pieces did: past
-    // a few dozen, a doubtful mean is no text.
-    std::uint64_t notTextMean = static_cast<std::uint64_t>(
-        state.scoredPairs >= manyPairs ? guessmodel::doubtfulMeanCost : guessmodel::notTextMeanCost);
+    int length = state.scoredPairs >= guessmodel::longInputPairs ? 1 : 0;
+    std::uint64_t doubtfulMean = static_cast<std::uint64_t>(guessmodel::doubtfulMeanCost[length]);
+    bool doubtful = scored && mean > doubtfulMean;
+    std::uint64_t notTextMean = static_cast<std::uint64_t>(guessmodel::notTextMeanCost[length]);
     bool notText = state.scoredPairs >= leastToTellText && (best.cost == INT32_MAX || mean > notTextMean);
     std::int32_t foreignCost = INT32_MAX;
     int foreign = bestForeign(costs, foreignCost);
@@ -430,7 +428,7 @@ void decide(const GuessState& state, const std::int32_t* costs, bool inputEnded,
                          (best.cost == INT32_MAX || foreignCost + foreignMargin < best.cost) &&
                          !readAlike(state, foreign, best.named) &&
                          static_cast<std::uint64_t>(foreignCost) / static_cast<std::uint64_t>(state.scoredPairs) <=
-                             static_cast<std::uint64_t>(guessmodel::doubtfulMeanCost);
+                             doubtfulMean;
     const char* wide = state.nul || !state.high ? utf16(state) : nullptr;
 
     result.binary = state.nul || state.controls * 32 > state.bytesRead;

@@ -423,15 +423,19 @@ TEST(Guess, Utf8OnlyWhereAsLikelyAsAPage)
     EXPECT_STREQ(result.word, "866");
 }
 
-// Readings that cost exactly the same (a registered sign, a copyright
-// sign, and kam's reading) are ranked in the naming order: 850 before 1252.
+// Readings that score alike are ranked in the naming order: here 1252
+// and 1250, which both leave 0x81 undefined and so are no candidates, but
+// read 0x8D differently.
 TEST(Guess, EqualReadingsInTheNamingOrder)
 {
-    GuessResult result = guess("Marke Acme \xA9 2024\n");
-    ASSERT_GE(result.groupCount, 2);
-    EXPECT_STREQ(registry[result.groups[0].named].encid, "850");
-    EXPECT_STREQ(registry[result.groups[1].named].encid, "1252");
-    EXPECT_EQ(result.groups[0].cost, result.groups[1].cost);
+    GuessResult result = guess("Zum Text \x81 und \x8D hier.\n");
+    ASSERT_GE(result.groupCount, 3);
+    const GuessGroup& last = result.groups[result.groupCount - 1];
+    const GuessGroup& before = result.groups[result.groupCount - 2];
+    EXPECT_STREQ(registry[before.named].encid, "1252");
+    EXPECT_STREQ(registry[last.named].encid, "1250");
+    EXPECT_EQ(before.cost, last.cost);
+    EXPECT_EQ(last.cost, INT32_MAX);
 }
 
 // The text in windows-1251, KOI8-R, windows-1254 and windows-1253: bytes
