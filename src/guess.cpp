@@ -4,16 +4,6 @@
 
 namespace {
 
-// The order in which a group's pages are named: the older, commoner page
-// before the one made from it, so that 437 names ASCII and a tie of 866
-// and 808 reads as 866. Sized by its list, which must name every page of
-// the registry once.
-constexpr const char* namingOrder[] = {"437", "850", "852", "866", "1252", "1250",
-                                       "775", "857", "858", "808", "kam", "maz"};
-static_assert(sizeof namingOrder / sizeof namingOrder[0] == codePageCount,
-              "namingOrder must list every page of the registry: a page added there needs its place here, "
-              "and its languages in the guess's model (guess_model.cpp's pageLanguages)");
-
 // A registry page's index, -1 for none.
 int registryIndex(const char* encid)
 {
@@ -99,11 +89,11 @@ std::uint32_t signCost(int a, int b)
     if (b >= guessmodel::firstSign) {
         const guessmodel::Sign& sign = guessmodel::signs[b - guessmodel::firstSign];
         // A run of one sign (a rule, a frame's side) pays for its first.
-        cost += (a == b ? 0 : sign.cost) + guessmodel::signContexts[sign.signClass].after[contextOf(a, b)];
+        cost += (a == b ? 0 : sign.cost) + sign.after[contextOf(a, b)];
     }
     if (a >= guessmodel::firstSign) {
         const guessmodel::Sign& sign = guessmodel::signs[a - guessmodel::firstSign];
-        cost += guessmodel::signContexts[sign.signClass].before[contextOf(b, a)];
+        cost += sign.before[contextOf(b, a)];
         if (b >= guessmodel::firstSign && a != b && rightArm(a) != leftArm(b) &&
             sign.signClass == guessmodel::signs[b - guessmodel::firstSign].signClass)
             cost += guessmodel::armsApart;
@@ -326,14 +316,14 @@ void formGroups(const GuessState& state, const std::int32_t* costs, GuessResult&
 {
     result.groupCount = 0;
     std::uint16_t grouped = 0;
-    for (const char* encid : namingOrder) {
+    for (const char* encid : guessNamingOrder) {
         int page = registryIndex(encid);
         if (grouped & (1u << page)) continue;
         GuessGroup& group = result.groups[result.groupCount++];
         group.pages = 0;
         group.named = static_cast<std::uint8_t>(page);
         group.cost = INT32_MAX;
-        for (const char* otherEncid : namingOrder) {
+        for (const char* otherEncid : guessNamingOrder) {
             int other = registryIndex(otherEncid);
             if ((grouped & (1u << other)) || !readAlike(state, page, other)) continue;
             group.pages = static_cast<std::uint16_t>(group.pages | (1u << other));
@@ -420,7 +410,6 @@ const char* utf16(const GuessState& state)
 constexpr std::int32_t foreignMargin = 16 * guessmodel::costUnitsPerBit;
 // Fewer scored pairs than this can't show that no language reads the input.
 constexpr int leastToTellText = 12;
-constexpr int manyPairs = 64;
 
 void decide(const GuessState& state, const std::int32_t* costs, bool inputEnded, GuessResult& result)
 {
@@ -428,11 +417,10 @@ void decide(const GuessState& state, const std::int32_t* costs, bool inputEnded,
     bool scored = state.scoredPairs > 0;
     std::uint64_t mean = scored ? static_cast<std::uint64_t>(best.cost) / static_cast<std::uint64_t>(state.scoredPairs)
                                 : 0;
-    bool doubtful = scored && mean > static_cast<std::uint64_t>(guessmodel::doubtfulMeanCost);
-    // Many pairs vary less in their mean than the model's pieces did: past
-    // a few dozen, a doubtful mean is no text.
-    std::uint64_t notTextMean = static_cast<std::uint64_t>(
-        state.scoredPairs >= manyPairs ? guessmodel::doubtfulMeanCost : guessmodel::notTextMeanCost);
+    int length = state.scoredPairs >= guessmodel::longInputPairs ? 1 : 0;
+    std::uint64_t doubtfulMean = static_cast<std::uint64_t>(guessmodel::doubtfulMeanCost[length]);
+    bool doubtful = scored && mean > doubtfulMean;
+    std::uint64_t notTextMean = static_cast<std::uint64_t>(guessmodel::notTextMeanCost[length]);
     bool notText = state.scoredPairs >= leastToTellText && (best.cost == INT32_MAX || mean > notTextMean);
     std::int32_t foreignCost = INT32_MAX;
     int foreign = bestForeign(costs, foreignCost);
@@ -440,7 +428,7 @@ void decide(const GuessState& state, const std::int32_t* costs, bool inputEnded,
                          (best.cost == INT32_MAX || foreignCost + foreignMargin < best.cost) &&
                          !readAlike(state, foreign, best.named) &&
                          static_cast<std::uint64_t>(foreignCost) / static_cast<std::uint64_t>(state.scoredPairs) <=
-                             static_cast<std::uint64_t>(guessmodel::doubtfulMeanCost);
+                             doubtfulMean;
     const char* wide = state.nul || !state.high ? utf16(state) : nullptr;
 
     result.binary = state.nul || state.controls * 32 > state.bytesRead;

@@ -31,6 +31,16 @@
 constexpr std::size_t guessReadLimit = 1024 * 1024;
 constexpr int guessScoredPairs = 8192;
 
+// The order in which a group's pages are named: the older, commoner page
+// before the one made from it, so that 437 names ASCII and 866 names a
+// group of 866 and 808. Sized by its list, which must name every page of
+// the registry once.
+constexpr const char* guessNamingOrder[] = {"437", "850", "852", "866", "1252", "1250",
+                                            "775", "857", "858", "808", "kam", "maz"};
+static_assert(sizeof guessNamingOrder / sizeof guessNamingOrder[0] == codePageCount,
+              "guessNamingOrder must list every page of the registry: a page added there needs its place "
+              "here, and its languages in the guess's model (guess_model.cpp's pageLanguages)");
+
 enum class GuessKind {
     empty,     // no byte at all: every page reads it alike
     ascii,     // no byte above 0x7F: every page reads it alike

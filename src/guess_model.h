@@ -16,7 +16,7 @@
 // language's cost of the one after the other, a letter above U+007F
 // priced among such letters only (every reading of a byte above 0x7F
 // reads a character above U+007F) and a sign at nothing; a sign costs the
-// same in every language instead (the Sign and SignContexts tables), so
+// same in every language instead (the Sign table), so
 // that no language learns a sign and two readings that give a byte the
 // same sign score it alike. Blanks above U+007F (the no-break space, the
 // soft hyphen) are signs.
@@ -50,13 +50,10 @@ struct Letter {
 };
 
 struct Sign {
-    std::uint8_t signClass;  // into signContexts
+    std::uint8_t signClass;  // box drawing 0, blocks 1, then other classes
     std::uint8_t cost;       // of the sign itself
     std::uint8_t leftArm;    // box drawing: 0 none, 1 single, 2 heavy, 3 double
     std::uint8_t rightArm;
-};
-
-struct SignContexts {
     std::uint8_t after[contextCount];   // the sign after each context
     std::uint8_t before[contextCount];  // each context after the sign
 };
@@ -88,7 +85,6 @@ extern const int symbolCount;
 extern const Letter letters[];  // ascending by code point
 extern const int letterCount;
 extern const Sign signs[];      // of the symbols from firstSign on
-extern const SignContexts signContexts[];
 extern const std::uint8_t armsApart;  // two box joins side by side whose arms don't meet
 extern const std::uint8_t armsOpen;   // a join's arm reaching to a character that draws nothing
 extern const Language languages[];
@@ -96,8 +92,11 @@ extern const int languageCount;
 extern const PageLanguages pageLanguages[];  // in registry order
 extern const int pageLanguageCount;
 extern const ForeignPage foreignPages[foreignPageCount];
-extern const int doubtfulMeanCost;  // in cost units per scored pair
-extern const int notTextMeanCost;
+// In cost units per scored pair; for inputs of fewer than
+// longInputPairs scored pairs and for longer ones.
+constexpr int longInputPairs = 64;
+extern const int doubtfulMeanCost[2];
+extern const int notTextMeanCost[2];
 extern const std::uint64_t tablesHash;
 
 }  // namespace guessmodel

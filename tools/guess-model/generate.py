@@ -70,12 +70,15 @@ DRAWING_CONTEXT = {'space': 1, 'digit': 3, 'punctuation': 2, 'letter': 4, 'same 
                    'other sign': 1.5}
 # The training text holds few signs, most of them never: what a sign costs
 # at most, in bits, by how common it is in European text, and how many
-# times each context of a class of sign is taken as seen besides.
+# times a sign is taken as seen besides, in each context alike.
 COMMON_SIGNS = '\u20ac\u00a7\u00ab\u00bb\u201c\u201d\u201e\u2018\u2019\u201a\u2013\u2014\u2026\u00b0\u00b7\u2022\u00bf\u00a1\u00d7\u00b1'
 COMMON_COST, LATIN_SIGN_COST, RARE_SIGN_COST = 4, 7, 10
-CONTEXT_PRIOR = 20
+CONTEXT_PRIOR = 12
 ARMS_APART = 8  # two joins side by side whose arms don't meet
 ARMS_OPEN = 4   # a join's arm reaching to a character that draws nothing
+# The pieces of training text that set the limits of a reading's mean
+# cost, for short inputs and long ones.
+PIECE_LENGTHS = (60, 400)
 
 
 # Characters and their symbols.
@@ -315,39 +318,36 @@ def language_costs(text, local_of_char, size, foreign_letters):
 
 def sign_model(texts, symbols):
     """What a sign costs, the same in every language, learnt from all the
-    languages' text together: how often each sign comes, and what each
-    class of sign stands after and before."""
+    languages' text together: how often each sign comes, and what it
+    stands after and before. A sign seen seldom or never is taken to stand
+    beside each context alike."""
     counts = {c: 0 for c in symbols.signs}
-    before = {k: [0] * len(CONTEXTS) for k in SIGN_CLASSES}
-    after = {k: [0] * len(CONTEXTS) for k in SIGN_CLASSES}
+    before = {c: [0] * len(CONTEXTS) for c in symbols.signs}
+    after = {c: [0] * len(CONTEXTS) for c in symbols.signs}
     every = 0  # characters above U+007F: a sign's cost is its share of them
     for text in texts.values():
         every += sum(1 for c in text if ord(c) >= 0x80)
         for i, c in enumerate(text):
             if c in counts:
                 counts[c] += 1
-                k = sign_class(c)
-                before[k][context_of(text[i - 1] if i else '\n', c)] += 1
-                after[k][context_of(text[i + 1] if i + 1 < len(text) else '\n', c)] += 1
+                before[c][context_of(text[i - 1] if i else '\n', c)] += 1
+                after[c][context_of(text[i + 1] if i + 1 < len(text) else '\n', c)] += 1
     unigram = {}
+    contexts = {}
     for c in symbols.signs:
         if sign_class(c) in DRAWING:
             unigram[c] = DRAWING_COST * COST_UNITS_PER_BIT
+            row = [round(DRAWING_CONTEXT[x] * COST_UNITS_PER_BIT) for x in CONTEXTS]
+            contexts[c] = (row, row)
             continue
         most = COMMON_COST if c in COMMON_SIGNS else \
             LATIN_SIGN_COST if ord(c) <= 0xFF or 0x2000 <= ord(c) <= 0x20FF else RARE_SIGN_COST
         unigram[c] = min(most * COST_UNITS_PER_BIT, cost_of((counts[c] + 0.5) / every))
-    contexts = {}
-    for k in SIGN_CLASSES:
-        if k in DRAWING:
-            row = [round(DRAWING_CONTEXT[x] * COST_UNITS_PER_BIT) for x in CONTEXTS]
-            contexts[k] = (row, row)
-            continue
         rows = []
-        for seen in (before[k], after[k]):
-            total = sum(seen) + CONTEXT_PRIOR * len(CONTEXTS)
-            rows.append([cost_of((n + CONTEXT_PRIOR) / total) for n in seen])
-        contexts[k] = tuple(rows)
+        for seen in (before[c], after[c]):
+            total = sum(seen) + CONTEXT_PRIOR
+            rows.append([cost_of((n + CONTEXT_PRIOR / len(CONTEXTS)) / total) for n in seen])
+        contexts[c] = tuple(rows)
     return unigram, contexts
 
 
@@ -373,9 +373,9 @@ class Scorer:
     def sign_part(self, a, b):
         cost = 0
         if b in self.unigram:
-            cost += (0 if a == b else self.unigram[b]) + self.contexts[sign_class(b)][0][context_of(a, b)]
+            cost += (0 if a == b else self.unigram[b]) + self.contexts[b][0][context_of(a, b)]
         if a in self.unigram:
-            cost += self.contexts[sign_class(a)][1][context_of(b, a)]
+            cost += self.contexts[a][1][context_of(b, a)]
             if b in self.unigram and a != b and sign_class(a) == sign_class(b) and arms(a)[1] != arms(b)[0]:
                 cost += ARMS_APART * COST_UNITS_PER_BIT
         if arms(a)[1] and not self.is_box(b):
@@ -439,16 +439,26 @@ def build(args):
         if page_languages[encid] != corpus.PAGES[encid]:
             sys.exit(f'{encid} writes {" ".join(page_languages[encid])}, not what corpus.PAGES says')
     scorer = Scorer(symbols, unigram, contexts, models)
+    # Per length of input, short and long: the limits on the mean cost per
+    # pair of a reading, from pieces of the training text of that length.
     doubtful, unknown = [], []
-    for language, text in texts.items():
-        means = scorer.piece_means(language, text, 200)
-        if means:
-            doubtful.append(means[min(len(means) - 1, int(len(means) * 0.99))])
-            unknown.append(means[min(len(means) - 1, int(len(means) * 0.999))])
+    for length in PIECE_LENGTHS:
+        # A short piece's mean varies more: its limits are the rarer. A long
+        # input's mean varies less than a long piece's: one that no more
+        # than 1 in 100 of them reach is no text.
+        share_doubtful, share_unknown = (0.999, 1) if length == PIECE_LENGTHS[0] else (0.99, 0.99)
+        at_doubtful, at_unknown = [], []
+        for language, text in texts.items():
+            means = scorer.piece_means(language, text, length)
+            if means:
+                at_doubtful.append(means[min(len(means) - 1, int(len(means) * share_doubtful))])
+                at_unknown.append(means[min(len(means) - 1, int(len(means) * share_unknown))])
+        doubtful.append(math.ceil(max(at_doubtful)))
+        unknown.append(math.ceil(max(at_unknown)))
     return {
         'tables': tables, 'foreign': foreign, 'own': own, 'symbols': symbols, 'models': models,
         'unigram': unigram, 'contexts': contexts, 'page_languages': page_languages,
-        'doubtful': math.ceil(max(doubtful)), 'unknown': math.ceil(max(unknown)),
+        'doubtful': doubtful, 'unknown': unknown,
     }
 
 
@@ -492,21 +502,17 @@ def write_symbols(w, model):
     w('};')
     w(f'const int letterCount = {len(points)};')
     w('')
-    w('// The signs, from symbol firstSign on: class, cost, and for box drawing')
-    w('// the arms to the left and right.')
+    w('// The signs, from symbol firstSign on: class, cost, for box drawing the')
+    w('// arms to the left and the right, and the cost of the sign after each')
+    w('// context and of each context after the sign; contexts: ' + ', '.join(CONTEXTS) + '.')
     w(f'const Sign signs[{len(symbols.signs)}] = {{')
     for c in symbols.signs:
         left, right = arms(c)
-        w(f'    {{{SIGN_CLASSES.index(sign_class(c))}, {model["unigram"][c]}, {left}, {right}}},  // {c_char(c)}')
+        after, before = model['contexts'][c]
+        w(f'    {{{SIGN_CLASSES.index(sign_class(c))}, {model["unigram"][c]}, {left}, {right}, '
+          f'{{{", ".join(map(str, after))}}}, {{{", ".join(map(str, before))}}}}},  // {c_char(c)}')
     w('};')
     w('')
-    w('// By class of sign: the cost of the sign after each context, and of')
-    w('// each context after the sign; contexts: ' + ', '.join(CONTEXTS) + '.')
-    w(f'const SignContexts signContexts[{len(SIGN_CLASSES)}] = {{')
-    for k in SIGN_CLASSES:
-        before, after = model['contexts'][k]
-        w(f'    {{{{{", ".join(map(str, before))}}}, {{{", ".join(map(str, after))}}}}},  // {k}')
-    w('};')
     w(f'const std::uint8_t armsApart = {ARMS_APART * COST_UNITS_PER_BIT};')
     w(f'const std::uint8_t armsOpen = {ARMS_OPEN * COST_UNITS_PER_BIT};')
     w('')
@@ -566,17 +572,18 @@ def write_pages(w, model):
 def write(args, model):
     out = []
     w = out.append
-    command = 'tools/guess-model/generate.py'
+    command = 'tools/guess-model/generate.py VARURORU'
     write_header(w, command)
     write_symbols(w, model)
     write_languages(w, model)
     write_pages(w, model)
     w('// A reading whose mean cost per scored pair is above doubtfulMeanCost')
-    w('// is doubtful: 1 in 100 of the 200-character pieces of the training')
-    w('// text scored worse in its own language, and above notTextMeanCost')
-    w('// 1 in 1000: no language reads it as text.')
-    w(f'const int doubtfulMeanCost = {model["doubtful"]};')
-    w(f'const int notTextMeanCost = {model["unknown"]};')
+    w('// is doubtful, and above notTextMeanCost no language reads it as text.')
+    w(f'// For short inputs: 1 in 1000 of the {PIECE_LENGTHS[0]}-character pieces of the')
+    w('// training text scored worse in its own language, and none; for long')
+    w(f'// ones, 1 in 100 of the {PIECE_LENGTHS[1]}-character pieces for both.')
+    w(f'const int doubtfulMeanCost[2] = {{{model["doubtful"][0]}, {model["doubtful"][1]}}};')
+    w(f'const int notTextMeanCost[2] = {{{model["unknown"][0]}, {model["unknown"][1]}}};')
     w('')
     w('// FNV-1a of the registry\'s tables the model was made from.')
     w(f'const std::uint64_t tablesHash = 0x{tables_hash(model["tables"]):016X}u;')
