@@ -406,7 +406,9 @@ const char* utf16(const GuessState& state)
 }
 
 // A foreign answer needs a reading plainly better than every page's:
-// sixteen bits cheaper, not that of the page named, and not doubtful.
+// sixteen bits cheaper (and a quarter, for a short input, whose few
+// letters an encoding full of letters reads well by chance), not that of
+// the page named, and not doubtful.
 constexpr std::int32_t foreignMargin = 16 * guessmodel::costUnitsPerBit;
 // Fewer scored pairs than this can't show that no language reads the input.
 constexpr int leastToTellText = 12;
@@ -425,7 +427,9 @@ void decide(const GuessState& state, const std::int32_t* costs, bool inputEnded,
     std::int32_t foreignCost = INT32_MAX;
     int foreign = bestForeign(costs, foreignCost);
     bool foreignBetter = foreign >= 0 && foreignCost != INT32_MAX &&
-                         (best.cost == INT32_MAX || foreignCost + foreignMargin < best.cost) &&
+                         (best.cost == INT32_MAX ||
+                          static_cast<std::int64_t>(foreignCost) + foreignMargin + (length == 0 ? best.cost / 4 : 0) <
+                              best.cost) &&
                          !readAlike(state, foreign, best.named) &&
                          static_cast<std::uint64_t>(foreignCost) / static_cast<std::uint64_t>(state.scoredPairs) <=
                              doubtfulMean;

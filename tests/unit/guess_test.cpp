@@ -386,14 +386,15 @@ TEST(Guess, ReadsTextAsFilesHoldIt)
     }
 }
 
-// Four letters tell little: the guess names the Spanish reading, and not
-// with certainty.
+// Four letters tell little: Spanish in 437 and Slovak in kam read them
+// about as well, and the guess says so rather than be certain.
 TEST(Guess, FewLettersAreNoCertainty)
 {
     GuessResult result = guess("que estoy af\xA2nico, s\xA1rveme una ca\xA4" "a, co\xA4o.\n");
-    EXPECT_TRUE(words("437 850 857 858").count(result.word)) << result.word;
-    EXPECT_LT(result.groups[0].permille, 1000);
-    EXPECT_LT(result.groups[0].permille, 950);
+    ASSERT_GE(result.groupCount, 2);
+    std::set<std::string> named = {registry[result.groups[0].named].encid, registry[result.groups[1].named].encid};
+    EXPECT_TRUE(named.count("437")) << joined(named);
+    EXPECT_LT(result.groups[0].permille, 900);
 }
 
 // A page that leaves a byte of the input undefined is not what it is

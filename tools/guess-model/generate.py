@@ -294,22 +294,23 @@ def language_costs(text, local_of_char, size, foreign_letters):
     totals = [sum(row) for row in pairs]
     every = sum(totals)
     unigram = [(sum(pairs[a][b] for a in range(size)) + 0.5) / (every + 0.5 * size) for b in range(size)]
+    # Every reading reads a byte above 0x7F as a character above U+007F:
+    # a letter there costs what it costs given that the language writes
+    # such a letter at all, so that a language that writes few is not the
+    # dearer for it; and a sign nothing (the signs' own model prices it,
+    # alike in every language).
+    high = [FOREIGN] + list(range(FIRST_OWN, size))
+    mass = sum(unigram[b] for b in high)
     costs = []
     for a in range(size):
         seen = sum(1 for n in pairs[a] if n) or 1
         p = [(pairs[a][b] + seen * unigram[b]) / (totals[a] + seen) for b in range(size)]
-        # Every reading reads a byte above 0x7F as a character above
-        # U+007F: a letter there costs what it costs among the letters
-        # above U+007F that follow a, and a sign nothing (the signs' own
-        # model prices it, alike in every language).
-        high = [FOREIGN] + list(range(FIRST_OWN, size))
-        mass = sum(p[b] for b in high)
         row = []
         for b in range(size):
             if a == SIGN or b == SIGN:
                 row.append(0)
             elif b in high:
-                row.append(cost_of(p[b] / mass / (foreign_letters if b == FOREIGN else 1)))
+                row.append(max(0, cost_of(p[b] / mass / (foreign_letters if b == FOREIGN else 1))))
             else:
                 row.append(cost_of(p[b]))
         costs.append(row)
