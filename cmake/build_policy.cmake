@@ -1,9 +1,10 @@
 # Which foreign builds are made (cmake/foreign_builds.cmake).
 #
-# One policy for all: VARURORU_BUILD_<NAME> is AUTO, ON or OFF. AUTO builds
-# it where its toolchain is found, and says which were left out; ON fails
-# the configuration without it, or without what its tests run it on when
-# the tests are built; OFF leaves it out.
+# One policy for all: VARURORU_BUILD_<NAME> is AUTO, ON or OFF, or another
+# of CMake's words for true or false; any other value fails the
+# configuration. AUTO builds it where its toolchain is found, and says
+# which were left out; ON fails the configuration without it, or without
+# what its tests run it on when the tests are built; OFF leaves it out.
 
 set(VARURORU_LEFT_OUT)
 
@@ -16,6 +17,11 @@ function(varuroru_foreign_choice name description missing_toolchain missing_laun
   set_property(CACHE ${option} PROPERTY STRINGS AUTO ON OFF)
   set(value "${${option}}")
   string(TOUPPER "${value}" value)
+  # Anything else, a misspelt word above all, would silently be taken for
+  # ON (any string CMake does not know as false is true) or OFF.
+  if(NOT value MATCHES "^(AUTO|ON|YES|TRUE|Y|1|OFF|NO|FALSE|N|0|IGNORE|NOTFOUND|.*-NOTFOUND|)$")
+    message(FATAL_ERROR "${option} is '${${option}}': it takes AUTO, ON or OFF.")
+  endif()
   set(build OFF)
   if(value STREQUAL "AUTO")
     if(missing_toolchain)

@@ -1,12 +1,15 @@
 # The programs built for other systems than the build machine: each an
 # ordinary CMake project of its own (platform/dos, platform/windows, web),
 # configured with its toolchain file and built in a directory of its own
-# below this build's by ExternalProject. Nothing of this build reaches it:
-# not its compiler, its CMAKE_CXX_FLAGS, a sanitizer, the hardening or the
-# CXXFLAGS and LDFLAGS of the environment. Each is built at every build of
-# this one, and its own build then compiles what changed, a shared source
-# in src/ too. Its tests are this build's (the tests folder beside it),
-# since they run it on the build machine, with the build machine's tools.
+# below this build's by ExternalProject, with this build's generator and
+# the tools this build found or was given for it (VARURORU_DOS_CXX,
+# VARURORU_WINDOWS_CXX and _RC, the toolchain file beside VARURORU_EMXX).
+# Nothing else of this build reaches it: not its compiler, its
+# CMAKE_CXX_FLAGS, a sanitizer, the hardening or the CXXFLAGS and LDFLAGS
+# of the environment. Each is built at every build of this one, and its
+# own build then compiles what changed, a shared source in src/ too. Its
+# tests are this build's (the tests folder beside it), since they run it
+# on the build machine, with the build machine's tools.
 #
 # Which of them are built: cmake/build_policy.cmake.
 
@@ -24,6 +27,13 @@ function(varuroru_foreign_build name source_dir toolchain)
   set(binary_dir ${CMAKE_BINARY_DIR}/${relative})
   set(environment ${CMAKE_COMMAND} -E env --unset=CXXFLAGS --unset=CFLAGS --unset=CPPFLAGS --unset=LDFLAGS
                   --unset=ASMFLAGS --unset=CMAKE_BUILD_TYPE)
+  # Under make the foreign build's make is this one's $(MAKE), which
+  # shares its jobs; under any other generator (Ninja) cmake --build runs
+  # the tool that generator wrote for.
+  set(build)
+  if(NOT CMAKE_GENERATOR MATCHES "Makefiles")
+    set(build BUILD_COMMAND ${CMAKE_COMMAND} --build ${binary_dir})
+  endif()
   ExternalProject_Add(${name}
     SOURCE_DIR ${source_dir}
     BINARY_DIR ${binary_dir}
@@ -32,6 +42,7 @@ function(varuroru_foreign_build name source_dir toolchain)
                       -DCMAKE_TOOLCHAIN_FILE=${toolchain} -DCMAKE_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}
                       -DVARURORU_HOMEPAGE=${VARURORU_HOMEPAGE} -DVARURORU_OUTPUT_DIR=${CMAKE_BINARY_DIR}
                       ${foreign_ARGS}
+    ${build}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     USES_TERMINAL_BUILD OFF)
@@ -70,9 +81,14 @@ find_program(VARURORU_WINDOWS_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-
              DOC "The mingw-w64 g++ that compiles the Windows programs")
 find_program(VARURORU_WINE wine DOC "Wine, which runs the Windows program's tests")
 find_program(VARURORU_WINESERVER wineserver DOC "The wineserver that the Windows program's tests keep running")
+find_program(VARURORU_WINDOWS_RC NAMES x86_64-w64-mingw32-windres
+             DOC "The mingw-w64 windres that makes the Windows programs' resources objects")
 set(missing)
 if(NOT VARURORU_WINDOWS_CXX)
-  set(missing "the mingw-w64 compiler x86_64-w64-mingw32-g++ (Debian package g++-mingw-w64-x86-64-win32)")
+  list(APPEND missing "the mingw-w64 compiler x86_64-w64-mingw32-g++ (Debian package g++-mingw-w64-x86-64-win32)")
+endif()
+if(NOT VARURORU_WINDOWS_RC)
+  list(APPEND missing "the mingw-w64 windres x86_64-w64-mingw32-windres (Debian package binutils-mingw-w64-x86-64)")
 endif()
 set(launcher)
 if(NOT VARURORU_WINE OR NOT VARURORU_WINESERVER)
@@ -83,8 +99,16 @@ varuroru_foreign_choice(WINDOWS "the Windows program varuroru.exe" "${missing}" 
 # The page: emscripten's em++ and its toolchain file, and node, which
 # builds the page; its tests run it in Chromium.
 find_program(VARURORU_EMXX NAMES em++ DOC "emscripten's em++, which compiles the page's module")
-find_file(VARURORU_EMSCRIPTEN_TOOLCHAIN Emscripten.cmake PATHS /usr/share/emscripten/cmake/Modules/Platform
-          DOC "emscripten's own toolchain file")
+# The toolchain file lies in cmake/Modules/Platform beside em++ itself,
+# as emsdk and Debian (whose /usr/bin/em++ links to its own) lay it out.
+set(emscripten_dir)
+if(VARURORU_EMXX)
+  file(REAL_PATH ${VARURORU_EMXX} emxx)
+  get_filename_component(emscripten_dir ${emxx} DIRECTORY)
+endif()
+find_file(VARURORU_EMSCRIPTEN_TOOLCHAIN Emscripten.cmake
+          PATHS ${emscripten_dir}/cmake/Modules/Platform /usr/share/emscripten/cmake/Modules/Platform
+          NO_DEFAULT_PATH DOC "emscripten's own toolchain file, the one beside the em++ found")
 find_program(VARURORU_NODE NAMES node nodejs DOC "The node that builds the page and runs its tests")
 find_program(VARURORU_CHROMIUM NAMES chromium chromium-browser google-chrome-stable google-chrome
              DOC "The Chromium that the page's browser test drives")
@@ -105,13 +129,15 @@ varuroru_say_left_out()
 
 if(VARURORU_FOREIGN_DOS)
   varuroru_foreign_build(dos ${PROJECT_SOURCE_DIR}/platform/dos ${PROJECT_SOURCE_DIR}/cmake/toolchains/dos.cmake
-                         TARGETS dos-zip)
+                         TARGETS dos-zip ARGS -DVARURORU_DOS_CXX=${VARURORU_DOS_CXX})
 endif()
 if(VARURORU_FOREIGN_WINDOWS)
   varuroru_foreign_build(windows ${PROJECT_SOURCE_DIR}/platform/windows
                          ${PROJECT_SOURCE_DIR}/cmake/toolchains/mingw-w64.cmake
-                         TARGETS windows-zip ARGS -DVARURORU_BUILD_TESTS=${VARURORU_BUILD_TESTS})
+                         TARGETS windows-zip ARGS -DVARURORU_BUILD_TESTS=${VARURORU_BUILD_TESTS}
+                         -DVARURORU_WINDOWS_CXX=${VARURORU_WINDOWS_CXX} -DVARURORU_WINDOWS_RC=${VARURORU_WINDOWS_RC})
 endif()
 if(VARURORU_FOREIGN_WEB)
-  varuroru_foreign_build(web ${PROJECT_SOURCE_DIR}/web ${VARURORU_EMSCRIPTEN_TOOLCHAIN} TARGETS web-bench)
+  varuroru_foreign_build(web ${PROJECT_SOURCE_DIR}/web ${VARURORU_EMSCRIPTEN_TOOLCHAIN} TARGETS web-bench
+                         ARGS -DVARURORU_BUILD_TESTS=${VARURORU_BUILD_TESTS})
 endif()

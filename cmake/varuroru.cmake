@@ -34,11 +34,17 @@ set(VARURORU_GUESS_SOURCES
     ${VARURORU_ROOT}/src/guess_cli.cpp
     ${VARURORU_ROOT}/src/guess.cpp
     ${VARURORU_ROOT}/src/guess_model.cpp)
+# The block converters' part that no instruction set decides
+# (platform/simd), which every build with block converters shares: the
+# engine's calls of the converters chosen. Its headers, the algorithms
+# over each instruction set's vector steps, go with it.
+set(VARURORU_SIMD_DIR ${VARURORU_ROOT}/platform/simd)
+set(VARURORU_SIMD_SOURCES ${VARURORU_SIMD_DIR}/block_calls.cpp)
 # The x86 block converters, for the x86-64 programs: the SSE2 variants
 # apart from the AVX2 ones, and the choice between them.
 set(VARURORU_X86_SOURCES
+    ${VARURORU_SIMD_SOURCES}
     ${VARURORU_ROOT}/platform/x86/blocks.cpp
-    ${VARURORU_ROOT}/platform/x86/block_calls.cpp
     ${VARURORU_ROOT}/platform/x86/blocks_sse2.cpp
     ${VARURORU_ROOT}/platform/x86/blocks_avx2.cpp)
 set(VARURORU_DEFINITIONS VARURORU_VERSION="${VARURORU_RELEASE}" VARURORU_HOMEPAGE="${VARURORU_HOMEPAGE}")

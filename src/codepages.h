@@ -32,11 +32,15 @@ constexpr int unknownEncid = -1;  // no entry has been written
 // page named by encid ("437", "775", ..., "kam", "maz", matched exactly).
 int loadlookuptable(const char* encid, std::uint16_t* lookuptable);
 
-// One derivation write: lookuptable[byte - 0x80] = codepoint.
-struct TableWrite {
+// One derivation write: lookuptable[byte - 0x80] = codepoint. Packed, 3
+// bytes and not 4: the writes are most of the DOS program's tables, and a
+// byte of padding each would be some 500 bytes of its 8,192. Every
+// processor the programs run on loads the code point from any address.
+struct [[gnu::packed]] TableWrite {
     std::uint8_t byte;
     std::uint16_t codepoint;
 };
+static_assert(sizeof(TableWrite) == 3, "a derivation write takes no padding");
 
 // One row of the registry: the encid word, the description the list text
 // gives it, the encid it is built on (or nullptr for a step over the

@@ -25,6 +25,13 @@
 //   firstEntryOf          int(const std::uint16_t* table, std::uint16_t v):
 //                         the lowest index i of 0..127 with table[i] == v,
 //                         or -1; the byte-at-a-time forward step's search
+//   beforeForwardConversion  void(const std::uint16_t* table): called once
+//                         before a forward conversion writes its first
+//                         byte, with the target's table, which lasts for
+//                         the run; where standard output shows characters
+//                         rather than keeping bytes (a Windows console),
+//                         it learns what the bytes stand for; elsewhere it
+//                         does nothing
 //
 // A profile states with a static_assert what it assumes of its compiler
 // (the width of long and of pointers); what every profile must hold is
@@ -60,6 +67,9 @@ static_assert(std::is_class_v<profile::BlockTables> && std::is_trivially_copyabl
 
 static_assert(std::is_same_v<decltype(&profile::firstEntryOf), int (*)(const std::uint16_t*, std::uint16_t)>,
               "profile::firstEntryOf(table, value) gives an index or -1");
+
+static_assert(std::is_same_v<decltype(&profile::beforeForwardConversion), void (*)(const std::uint16_t*)>,
+              "profile::beforeForwardConversion(table) is told the target's table");
 
 // A forward-conversion unicodeToken is a long: 21 bits of a code point and
 // the -1 of the end of the input.

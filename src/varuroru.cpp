@@ -148,10 +148,12 @@ int runMode(int argc, char* argv[], std::uint16_t* lookuptable, ByteSink& output
         }
     }
     ByteSource input = sourceOverStream(stream, inputBuffer, sizeof inputBuffer);
-    if (reverse)
+    if (reverse) {
         convertToUnicode(input, lookuptable, output);
-    else
+    } else {
+        profile::beforeForwardConversion(lookuptable);
         convertToCodepage(input, lookuptable, output);
+    }
     // The conversion's result is standard output, an empty one too: a run
     // with nowhere to write fails.
     holdResult(output);

@@ -5,10 +5,30 @@
 #include <map>
 #include <stdexcept>
 
-const std::vector<std::string> encids = {"437", "775", "808", "850", "852", "857",
-                                         "858", "866", "1250", "1252", "kam", "maz"};
+#include "codepages.h"
 
 namespace {
+
+std::vector<std::string> registryEncids()
+{
+    std::vector<std::string> list;
+    for (const CodePage& page : registry) list.push_back(page.encid);
+    return list;
+}
+
+}  // namespace
+
+const std::vector<std::string> encids = registryEncids();
+
+namespace {
+
+bool iconvHas(const char* iconvName)
+{
+    iconv_t cd = iconv_open("UTF-32LE", iconvName);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv_close(cd);
+    return true;
+}
 
 // Decodes one byte with iconv(3); -1 when iconv refuses it.
 int decodeByte(const char* iconvName, unsigned char byte)
@@ -68,11 +88,11 @@ Table replaced(Table table, const char* const (&letters)[size][2])
     return table;
 }
 
+// The pages glibc lacks are defined here; every other is glibc's page of
+// the encid's number, CP<encid>, which a page added to the registry is
+// then checked against with nothing to add here.
 Table build(const std::string& encid)
 {
-    static const std::map<std::string, const char*> iconvNames = {
-        {"437", "CP437"}, {"775", "CP775"}, {"850", "CP850"}, {"852", "CP852"}, {"857", "CP857"},
-        {"858", "CP858"}, {"866", "CP866"}, {"1250", "CP1250"}, {"1252", "CP1252"}};
     if (encid == "808") {
         Table table = iconvTable("CP866");
         table[0xFD - 128] = 0x20AC;
@@ -87,7 +107,11 @@ Table build(const std::string& encid)
     }
     if (encid == "kam") return replaced(iconvTable("CP437"), kamenickyLetters);
     if (encid == "maz") return replaced(iconvTable("CP437"), mazoviaLetters);
-    return iconvTable(iconvNames.at(encid));
+    const std::string iconvName = "CP" + encid;
+    if (!iconvHas(iconvName.c_str()))
+        throw std::runtime_error("the oracle has no table of code page " + encid + ": glibc's iconv has no " +
+                                 iconvName + ", and tests/oracle.cpp defines none");
+    return iconvTable(iconvName.c_str());
 }
 
 }  // namespace

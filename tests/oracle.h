@@ -12,14 +12,17 @@
 
 using Table = std::array<std::uint16_t, 128>;
 
-// The twelve encid words, in the order of the list text.
+// The encid words of the registry, in its order, which is the list
+// text's: the one thing the oracle takes from the program, so that every
+// test that goes through the code pages goes through each it has.
 extern const std::vector<std::string> encids;
 
-// The table an encid must yield: the page as glibc's iconv(3) decodes it,
-// with the departures the program makes on purpose (U+003F for the bytes a
-// Windows page leaves undefined, the 858 values at the three bytes 857
-// leaves undefined); 808 is 866 with the euro sign at 0xFD; Kamenicky and
-// Mazovia are 437 with their letters replaced.
+// The table an encid must yield: the page as glibc's iconv(3) decodes it
+// (CP<encid>), with the departures the program makes on purpose (U+003F
+// for the bytes a Windows page leaves undefined, the 858 values at the
+// three bytes 857 leaves undefined); 808 is 866 with the euro sign at
+// 0xFD; Kamenicky and Mazovia are 437 with their letters replaced. Throws,
+// naming the page, for a page neither glibc has nor the oracle defines.
 Table expectedTable(const std::string& encid);
 
 // The bytes that glibc's iconv(3) refuses to decode in the named page.

@@ -5,6 +5,8 @@
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 
+# The top level hands down the compiler it chose (VARURORU_DOS_CXX, which
+# a user may set); on its own this build finds the machine's g++.
 find_program(VARURORU_DOS_CXX NAMES g++ DOC "The g++ that compiles the DOS program with -m16")
 set(CMAKE_CXX_COMPILER ${VARURORU_DOS_CXX})
 set(CMAKE_ASM_COMPILER ${VARURORU_DOS_CXX})

@@ -6,6 +6,10 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
+# The top level hands down the compiler and windres it chose
+# (VARURORU_WINDOWS_CXX, VARURORU_WINDOWS_RC, which a user may set); on its
+# own this build finds Debian's. CMake knows a windres by its name: a
+# wrapper's must hold "windres".
 find_program(VARURORU_WINDOWS_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++
              DOC "The mingw-w64 g++ that compiles the Windows programs")
 set(CMAKE_CXX_COMPILER ${VARURORU_WINDOWS_CXX})

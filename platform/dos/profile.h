@@ -42,6 +42,10 @@ constexpr std::size_t inputBufferSize = 4 * 1024;
 constexpr std::size_t outputBufferSize = 4 * 1024;
 static_assert(inputBufferSize + outputBufferSize <= 16 * 1024, "the buffers leave room in the 64 KB segment");
 
+// Standard output keeps bytes (the text stream touches LF alone): a
+// forward conversion's need no telling.
+inline void beforeForwardConversion(const std::uint16_t*) {}
+
 // No block converters: both conversions go a byte at a time, which keeps
 // the program within the size of a small .COM. The converters that
 // blocks.h declares are therefore never defined here; the engine's calls

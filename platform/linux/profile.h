@@ -29,6 +29,9 @@ constexpr bool refusesInputAsOutput = true;
 constexpr std::size_t inputBufferSize = 64 * 1024;
 constexpr std::size_t outputBufferSize = 64 * 1024;
 
+// Standard output keeps bytes: a forward conversion's need no telling.
+inline void beforeForwardConversion(const std::uint16_t*) {}
+
 }  // namespace profile
 
 #endif

@@ -1,6 +1,6 @@
 // The block converters of the WebAssembly build, in its SIMD: the same
-// converters as the AVX2 variants of platform/x86, in their vector steps
-// of 128 bits. Forward, the letter blocks of letter_blocks.h with the
+// converters as the AVX2 variants of platform/x86 (platform/simd), in
+// their vector steps of 128 bits. Forward, the letter blocks of letter_blocks.h with the
 // sequence-at-a-time steps of block_steps.h behind them; reverse, the
 // reverse blocks of block_steps.h. The module has no other variant, so
 // the choice a conversion makes is always the same.
@@ -163,11 +163,7 @@ struct WasmSteps {
 void forwardWasm(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,
                  unsigned char*& out, unsigned char* outEnd)
 {
-    const WasmSearch searchOne{tables.plain};
-    if (tables.letters.quarters <= 3)
-        letters::forwardInLetterBlocks<WasmSteps, 3>(tables, searchOne, in, inEnd, out, outEnd);
-    else
-        letters::forwardInLetterBlocks<WasmSteps, 4>(tables, searchOne, in, inEnd, out, outEnd);
+    letters::forwardInLetterBlocks<WasmSteps>(tables, WasmSearch{tables.plain}, in, inEnd, out, outEnd);
 }
 
 void reverseWasm(const profile::BlockTables& tables, const unsigned char*& in, const unsigned char* inEnd,

@@ -34,12 +34,16 @@ constexpr bool refusesInputAsOutput = false;
 constexpr std::size_t inputBufferSize = 4 * 1024 * 1024;
 constexpr std::size_t outputBufferSize = 4 * 1024 * 1024;
 
+// Standard output, the page's Blobs, keeps bytes: a forward conversion's
+// need no telling.
+inline void beforeForwardConversion(const std::uint16_t*) {}
+
 // The conversions hand what they can to the block converters (blocks.h),
 // both ways: those of platform/wasm, in WebAssembly's SIMD.
 constexpr bool convertsInBlocks = true;
 
 // What they work from, filled once per conversion by blocks::prepare:
-// the tables of platform/x86, of which they read all but the arranged
+// the tables of platform/simd, of which they read all but the arranged
 // table of code points.
 using BlockTables = blocks::Tables;
 

@@ -1,6 +1,8 @@
 #include "arguments.h"
 
-#include <windows.h>
+#include <cstddef>
+
+#include "wide_text.h"
 
 namespace windows {
 
@@ -12,15 +14,6 @@ namespace {
 char wordStorage[3 * 32768 + maxWords];
 
 }  // namespace
-
-std::size_t utf8FromUtf16(const wchar_t* text, char* out, std::size_t room)
-{
-    // WC_ERR_INVALID_CHARS: an unpaired surrogate fails the conversion
-    // rather than becoming U+FFFD. A length of -1 converts the NUL too.
-    int capacity = room < 0x7FFFFFFF ? static_cast<int>(room) : 0x7FFFFFFF;
-    int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, out, capacity, nullptr, nullptr);
-    return length > 0 ? static_cast<std::size_t>(length) : 0;
-}
 
 bool wordsInUtf8(int argc, wchar_t* argv[], char* words[])
 {

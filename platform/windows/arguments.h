@@ -3,19 +3,11 @@
 #ifndef VARURORU_WINDOWS_ARGUMENTS_H
 #define VARURORU_WINDOWS_ARGUMENTS_H
 
-#include <cstddef>
-
 namespace windows {
 
 // The most words a command line can hold: Windows limits it to 32767
 // UTF-16 units, and every word but the last takes a separating blank.
 constexpr int maxWords = 16384;
-
-// Converts UTF-16 text up to its NUL into UTF-8 with a NUL, within room
-// bytes at out. Returns the bytes written, the NUL included, or 0 when the
-// text is not valid UTF-16 (a high surrogate not followed by a low one, or
-// a low one without a high one before it) or does not fit.
-std::size_t utf8FromUtf16(const wchar_t* text, char* out, std::size_t room);
 
 // words[0..argc) become the UTF-8 forms of argv[0..argc), words[argc]
 // nullptr, in storage of this module's own that lasts for the run. False

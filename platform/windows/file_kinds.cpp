@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "names.h"
-#include "stream_state.h"
+#include "wide_text.h"
 
 namespace io {
 

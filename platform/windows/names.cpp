@@ -58,17 +58,26 @@ bool hasTooLongPart(const wchar_t* name)
     return false;
 }
 
-bool temporaryNameFor(const wchar_t* name, unsigned long processId, unsigned attempt, wchar_t* temporary)
+bool temporaryNameFor(const wchar_t* fullPath, unsigned long processId, unsigned attempt, wchar_t* temporary)
 {
-    std::size_t directoryLength = 0;
-    for (std::size_t i = 0; name[i] != L'\0'; ++i)
-        if (isSeparator(name[i]) || (i == 1 && name[i] == L':')) directoryLength = i + 1;
+    // The prefix that makes the path one of the \\?\ form, and what of
+    // the path it stands for: a share's \\ becomes \\?\UNC\.
+    const wchar_t* prefix = L"\\\\?\\";
+    std::size_t replaced = 0;
+    if (fullPath[0] == L'\\' && fullPath[1] == L'\\') {
+        bool extended = (fullPath[2] == L'?' || fullPath[2] == L'.') && fullPath[3] == L'\\';
+        prefix = extended ? L"" : L"\\\\?\\UNC\\";
+        replaced = extended ? 0 : 2;
+    }
+    std::size_t prefixLength = std::wcslen(prefix);
+    std::size_t directoryLength = directoryPartLength(fullPath) - replaced;
     // "~varuroru-", two numbers of at most eight digits, "-", ".tmp" and
     // the NUL take fewer than 40 units.
-    if (directoryLength + 40 > nameCapacity) return false;
-    std::memcpy(temporary, name, directoryLength * sizeof(wchar_t));
+    if (prefixLength + directoryLength + 40 > nameCapacity) return false;
+    std::memcpy(temporary, prefix, prefixLength * sizeof(wchar_t));
+    std::memcpy(temporary + prefixLength, fullPath + replaced, directoryLength * sizeof(wchar_t));
 
-    wchar_t* out = temporary + directoryLength;
+    wchar_t* out = temporary + prefixLength + directoryLength;
     for (const wchar_t* c = L"~varuroru-"; *c != L'\0'; ++c) *out++ = *c;
     auto hex = [&out](unsigned long value) {
         wchar_t digits[8];

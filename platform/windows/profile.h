@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "../hosted/hosted_profile.h"
+#include "standard_streams.h"
 #include "x86_profile.h"
 
 namespace profile {
@@ -27,6 +28,15 @@ constexpr bool refusesInputAsOutput = true;
 // Sizes of the program's own input and output buffers.
 constexpr std::size_t inputBufferSize = 64 * 1024;
 constexpr std::size_t outputBufferSize = 64 * 1024;
+
+// A console shows characters, and would take a forward conversion's bytes
+// for UTF-8: told the target's table, it shows each byte as the character
+// it stands for there (standard_streams.h). Output redirected or piped is
+// written as it is.
+inline void beforeForwardConversion(const std::uint16_t* table)
+{
+    windows::showAsCodePage(table);
+}
 
 }  // namespace profile
 

@@ -1,7 +1,6 @@
 // What a stream of the Windows stream layer holds, shared by its parts:
 // the stream operations (streams.cpp), the console's writer (console.cpp)
-// and the dump's new file (new_files.cpp). The only header beside them
-// that sees windows.h.
+// and the dump's new file (new_files.cpp).
 #ifndef VARURORU_WINDOWS_STREAM_STATE_H
 #define VARURORU_WINDOWS_STREAM_STATE_H
 
@@ -24,19 +23,11 @@ struct Stream {
     // off, completed by the next one.
     unsigned char pending[3];
     std::size_t pendingLength;
+    // The dump's new file: which of the names beside the dump's it took
+    // (new_files.cpp).
+    unsigned newFileAttempt;
 };
 
 }  // namespace io
-
-namespace windows {
-
-// A free slot of the file stream pool for handle, or nullptr if none is.
-io::Stream* claimStream(HANDLE handle);
-
-// A UTF-8 name as UTF-16 for the wide API, in nameCapacity units; false
-// if it is no valid UTF-8 or too long.
-bool wideName(const char* name, wchar_t* wide);
-
-}  // namespace windows
 
 #endif

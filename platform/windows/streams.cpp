@@ -13,9 +13,11 @@
 #include "streams.h"
 
 #include "console.h"
+#include "file_streams.h"
 #include "names.h"
 #include "standard_streams.h"
 #include "stream_state.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -60,11 +62,6 @@ io::Stream* claimStream(HANDLE handle)
         }
     }
     return nullptr;
-}
-
-bool wideName(const char* name, wchar_t* wide)
-{
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide, static_cast<int>(nameCapacity)) != 0;
 }
 
 void takeStandardHandles()

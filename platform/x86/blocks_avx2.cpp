@@ -145,14 +145,8 @@ __attribute__((target("avx2,bmi,popcnt"))) void forwardAvx2(const profile::Block
                                                             const unsigned char*& in, const unsigned char* inEnd,
                                                             unsigned char*& out, unsigned char* outEnd)
 {
-    // Most code pages hold no more than 96 two-byte letters (866 holds 76,
-    // 437 holds 66); the Latin and Windows ones hold up to 106.
     // The table of code points in memory for the odd three-byte letter.
-    const Avx2Search searchOne{tables.arranged};
-    if (tables.letters.quarters <= 3)
-        letters::forwardInLetterBlocks<Avx2Steps, 3>(tables, searchOne, in, inEnd, out, outEnd);
-    else
-        letters::forwardInLetterBlocks<Avx2Steps, 4>(tables, searchOne, in, inEnd, out, outEnd);
+    letters::forwardInLetterBlocks<Avx2Steps>(tables, Avx2Search{tables.arranged}, in, inEnd, out, outEnd);
 }
 
 __attribute__((target("avx2,bmi,popcnt"))) void reverseAvx2(const profile::BlockTables& tables,

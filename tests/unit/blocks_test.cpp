@@ -311,6 +311,11 @@ TEST(Blocks, TheEndsOfInputAndRoomAtEveryByte)
 
 // A text of letters the table holds and ASCII is taken whole, in one call:
 // nothing that the block converters should convert is left to the loop.
+// Its letter blocks are converted whole, all 64 places: the mask of the
+// places converted must then be made without a shift by 64, which x86
+// takes as a shift by 0, giving the same bytes here. Only the sanitizer
+// build (.ci/sanitize, which runs these tests) and the fuzzers (fuzz/run)
+// see that undefined shift, and .ci/run always runs both.
 TEST(Blocks, TextOfLettersTheTableHoldsIsTakenWhole)
 {
     std::mt19937 random(437);

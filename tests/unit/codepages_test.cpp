@@ -103,12 +103,28 @@ TEST(CodePages, EachStepChangesAsManyEntriesAsItWrites)
 }
 
 // The registry, which the list (-l) and every loop over the code pages
-// go by, holds the twelve the oracle knows, each once, in its order.
+// go by, the tests' included, holds the twelve code pages, each once, in
+// the list text's order.
 TEST(CodePages, TheRegistryHoldsTheTwelveCodePages)
 {
     std::vector<std::string> listed;
     for (const CodePage& page : registry) listed.push_back(page.encid);
-    EXPECT_EQ(listed, encids);
+    EXPECT_EQ(listed, (std::vector<std::string>{"437", "775", "808", "850", "852", "857", "858", "866", "1250",
+                                                "1252", "kam", "maz"}));
+}
+
+// Every page of the registry has a table of the oracle's, glibc's or its
+// own, which every test that goes through the pages checks it against.
+TEST(CodePages, TheOracleKnowsEveryPageOfTheRegistry)
+{
+    ASSERT_EQ(encids.size(), static_cast<std::size_t>(codePageCount));
+    for (const std::string& encid : encids) {
+        try {
+            expectedTable(encid);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
 }
 
 TEST(CodePages, NoCodePointAbove7FStandsTwice)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "wide_text.h"
 
 namespace {
 

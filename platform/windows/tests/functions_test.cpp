@@ -1,10 +1,12 @@
 // The Windows stream layer's own text functions, run on the build machine:
-// what names the dump refuses, the name of its new file, and what the
-// console writer does to bytes. Wine can't show these: it knows no device
+// what names the dump refuses, the name of its new file, what the console
+// writer does to bytes, and which words the guesser expands and in what
+// order. Wine can't show these: it knows no device
 // names in a drive-relative name, and a console's output under it is a
 // terminal's. The code page tables are the program's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "../console.h"
 #include "../names.h"
+#include "../patterns.h"
 #include "codepages.h"
 
 namespace {
@@ -68,29 +71,34 @@ std::wstring temporaryOf(const std::wstring& name, unsigned long processId, unsi
     return temporary;
 }
 
+// The new file stands in the directory of the dump's full path, named in
+// the \\?\ form, which no 260-unit limit applies to: a dump whose own name
+// fits never fails for the longer name beside it.
 TEST(Names, TheNewFileStandsInTheDirectoryOfTheName)
 {
-    EXPECT_EQ(temporaryOf(L"map.bin", 0x1a4, 0), L"~varuroru-1a4-0.tmp");
-    EXPECT_EQ(temporaryOf(L"map.bin", 0xffffffff, 63), L"~varuroru-ffffffff-3f.tmp");
-    EXPECT_EQ(temporaryOf(L"C:map.bin", 0x20, 1), L"C:~varuroru-20-1.tmp");
-    EXPECT_EQ(temporaryOf(L"C:\\d\\map.bin", 0x20, 2), L"C:\\d\\~varuroru-20-2.tmp");
-    EXPECT_EQ(temporaryOf(L"sub/dir\\map.bin", 4, 10), L"sub/dir\\~varuroru-4-a.tmp");
-    EXPECT_EQ(temporaryOf(L"sub/", 4, 0), L"sub/~varuroru-4-0.tmp");
-    EXPECT_EQ(temporaryOf(L"\\\\server\\share\\m", 8, 0), L"\\\\server\\share\\~varuroru-8-0.tmp");
-    // A colon later in the name is a stream's, no drive's.
-    EXPECT_EQ(temporaryOf(L"ab:c", 8, 0), L"~varuroru-8-0.tmp");
+    EXPECT_EQ(temporaryOf(L"C:\\map.bin", 0x1a4, 0), L"\\\\?\\C:\\~varuroru-1a4-0.tmp");
+    EXPECT_EQ(temporaryOf(L"C:\\map.bin", 0xffffffff, 63), L"\\\\?\\C:\\~varuroru-ffffffff-3f.tmp");
+    EXPECT_EQ(temporaryOf(L"C:\\d\\map.bin", 0x20, 2), L"\\\\?\\C:\\d\\~varuroru-20-2.tmp");
+    EXPECT_EQ(temporaryOf(L"z:\\sub\\dir\\map.bin", 4, 10), L"\\\\?\\z:\\sub\\dir\\~varuroru-4-a.tmp");
+    // A share's path takes the UNC form.
+    EXPECT_EQ(temporaryOf(L"\\\\server\\share\\m", 8, 0), L"\\\\?\\UNC\\server\\share\\~varuroru-8-0.tmp");
+    // A path in the \\?\ form already stays as it is.
+    EXPECT_EQ(temporaryOf(L"\\\\?\\C:\\d\\m", 8, 1), L"\\\\?\\C:\\d\\~varuroru-8-1.tmp");
+    EXPECT_EQ(temporaryOf(L"\\\\?\\UNC\\s\\t\\m", 8, 1), L"\\\\?\\UNC\\s\\t\\~varuroru-8-1.tmp");
+    // A colon after the drive's is a stream's.
+    EXPECT_EQ(temporaryOf(L"C:\\d\\ab:c", 8, 0), L"\\\\?\\C:\\d\\~varuroru-8-0.tmp");
 }
 
 TEST(Names, TheNewFileNameFitsTheWideApiOrIsRefused)
 {
-    // The directory part and the longest name of the program's own, 31
-    // units, with the NUL within the wide API's 32768 units.
-    std::wstring directory(windows::nameCapacity - 41, L'd');
-    directory += L'\\';
+    // The \\?\ prefix, the directory part and the longest name of the
+    // program's own, 31 units, with the NUL within the wide API's 32768
+    // units.
+    std::wstring directory = L"C:\\" + std::wstring(32720, L'd') + L"\\";
     std::wstring temporary = temporaryOf(directory + L"m", 0xffffffff, 0xffffffff);
-    EXPECT_EQ(temporary.size(), directory.size() + 31);
+    EXPECT_EQ(temporary.size(), 4 + directory.size() + 31);
     EXPECT_LT(temporary.size(), windows::nameCapacity);
-    EXPECT_EQ(temporaryOf(std::wstring(windows::nameCapacity - 39, L'd') + L"\\m", 1, 0), L"(does not fit)");
+    EXPECT_EQ(temporaryOf(L"C:\\" + std::wstring(32721, L'd') + L"\\m", 1, 0), L"(does not fit)");
 }
 
 std::size_t tailOf(const std::vector<unsigned char>& bytes)
@@ -156,6 +164,37 @@ TEST(Console, EveryByteOfEveryCodePageShowsAsItsCharacter)
     ASSERT_EQ(loadlookuptable("866", table), tableLoaded);
     windows::widenCodePage(two + 1, 1, table, shown);
     EXPECT_EQ(shown[0], L'\u041F');
+}
+
+TEST(Patterns, AWordWithAWildcardIsAPattern)
+{
+    const struct {
+        const char* word;
+        bool pattern;
+    } cases[] = {
+        {"*", true}, {"*.txt", true}, {"a?.852", true}, {"sub\\*", true}, {"C:*.TXT", true}, {"?", true},
+        {"a.txt", false}, {"", false}, {"-a", false}, {"sub\\a.txt", false}, {"\xC5\xBE.txt", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(windows::isPattern(c.word), c.pattern) << c.word;
+}
+
+TEST(Patterns, TheMatchesInTheOrderOfAnNtfsDirectory)
+{
+    // Capitals, as NTFS compares: '_' (0x5F) after every letter, '[' and
+    // '^' too; names that differ only in case by their bytes; a name
+    // beyond ASCII after them all, by its code points.
+    std::vector<std::string> names = {"b.txt", "\xC5\xBEluty.txt", "_x.txt", "A.txt", "a.txt", "C.txt",
+                                      "a1.txt", "[.txt", "^.txt", "Z.txt", "\xC3\xA9.txt", "a.TXT", "a"};
+    const std::vector<std::string> expected = {"a", "A.txt", "a.TXT", "a.txt", "a1.txt", "b.txt", "C.txt", "Z.txt",
+                                               "[.txt", "^.txt", "_x.txt", "\xC3\xA9.txt", "\xC5\xBEluty.txt"};
+    for (int turn = 0; turn < 2; ++turn) {
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            return windows::namedBefore(a.c_str(), b.c_str());
+        });
+        EXPECT_EQ(names, expected);
+        std::reverse(names.begin(), names.end());
+    }
+    EXPECT_FALSE(windows::namedBefore("a.txt", "a.txt"));
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ contents)
     check test "$(tr -d '\r' < "$here/LICENSE.txt" | od -An -tx1)" = "$(od -An -tx1 < "$license")"
     check grep -q "^varuroru $release for Windows" "$here/README.txt"
     for text in 'varuroru.exe 852 brief.txt > BRIEF.852' 'Mazovia (a.k.a. CP667, CP790 or CP991)' 'MIT' \
-            'varuroru-guess.exe -a PISMO.TXT'; do
+            'varuroru-guess.exe -a PISMO.TXT' 'cmd /c "varuroru.exe 852 a.txt > A.852"' 'PowerShell 7.4' \
+            'varuroru-guess.exe *.txt'; do
         check grep -qF -- "$text" "$here/README.txt"
     done
     # Each program's manual page as a reader sees it, flattened as the

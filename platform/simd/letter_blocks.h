@@ -181,9 +181,9 @@ VARURORU_LETTER_STEP inline LetterBlock convertLetterBlock(const typename Steps:
 // with Search, a search of the sequence-at-a-time steps, for the blocks of
 // other sequences and what is left at the end.
 template <typename Steps, int Quarters, typename Search>
-VARURORU_LETTER_STEP inline void forwardInLetterBlocks(const profile::BlockTables& tables, const Search& searchOne,
-                                                       const unsigned char*& in, const unsigned char* inEnd,
-                                                       unsigned char*& out, unsigned char* outEnd)
+VARURORU_LETTER_STEP inline void forwardInQuarters(const profile::BlockTables& tables, const Search& searchOne,
+                                                   const unsigned char*& in, const unsigned char* inEnd,
+                                                   unsigned char*& out, unsigned char* outEnd)
 {
     // The letter table in registers for the whole call.
     const typename Steps::Table forms = Steps::loadTable(tables.letters);
@@ -202,6 +202,21 @@ VARURORU_LETTER_STEP inline void forwardInLetterBlocks(const profile::BlockTable
     }
     in = next;
     out = to;
+}
+
+// The forward variant of Steps, over as many quarters of the letter table
+// as this conversion's table fills. Most code pages hold no more than 96
+// two-byte letters (866 holds 76, 437 holds 66), whose pass is a quarter
+// shorter; the Latin and Windows ones hold up to 106.
+template <typename Steps, typename Search>
+VARURORU_LETTER_STEP inline void forwardInLetterBlocks(const profile::BlockTables& tables, const Search& searchOne,
+                                                       const unsigned char*& in, const unsigned char* inEnd,
+                                                       unsigned char*& out, unsigned char* outEnd)
+{
+    if (tables.letters.quarters <= 3)
+        forwardInQuarters<Steps, 3>(tables, searchOne, in, inEnd, out, outEnd);
+    else
+        forwardInQuarters<Steps, 4>(tables, searchOne, in, inEnd, out, outEnd);
 }
 
 }  // namespace letters

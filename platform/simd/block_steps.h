@@ -1,7 +1,8 @@
-// The pieces the x86 block converters of every instruction set share,
-// inlined into each variant so that they run in its instruction set: the
-// forward conversion a sequence at a time, and the reverse conversion in
-// blocks of 32 bytes. blocks.h tells what each converter takes on.
+// The pieces the block converters of every instruction set share, x86's
+// and WebAssembly's, inlined into each variant so that they run in its
+// instruction set: the forward conversion a sequence at a time, and the
+// reverse conversion in blocks of 32 bytes. blocks.h tells what each
+// converter takes on.
 //
 // They need no vector instructions at all: every target builds them as
 // they are, each variant with its own search and reverse masks.

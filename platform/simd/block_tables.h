@@ -1,8 +1,8 @@
-// What the block converters of platform/x86 work from, filled once per
-// conversion by blocks::prepare, which also picks, once, the variant of
-// each converter that the processor runs: the one definition for every
-// build that has them, x86-64 and WebAssembly alike, whose profiles name
-// it as their profile::BlockTables.
+// What the block converters work from, filled once per conversion by
+// blocks::prepare, which also picks, once, the variant of each converter
+// that the processor runs: the one definition for every build that has
+// them, x86-64 and WebAssembly alike, whose profiles name it as their
+// profile::BlockTables.
 #ifndef VARURORU_BLOCK_TABLES_H
 #define VARURORU_BLOCK_TABLES_H
 
