@@ -434,6 +434,7 @@ void decide(const GuessState& state, const std::int32_t* costs, bool inputEnded,
                          static_cast<std::uint64_t>(foreignCost) / static_cast<std::uint64_t>(state.scoredPairs) <=
                              doubtfulMean;
     const char* wide = state.nul || !state.high ? utf16(state) : nullptr;
+    bool cutUtf8 = state.utf8Valid && state.utf8Multibyte && state.owed > 0 && inputEnded;
 
     result.binary = state.nul || state.controls * 32 > state.bytesRead;
     if (wide != nullptr) {
@@ -450,6 +451,8 @@ void decide(const GuessState& state, const std::int32_t* costs, bool inputEnded,
     else if (state.utf8Valid && state.utf8Multibyte && (state.owed == 0 || !inputEnded) &&
              (doubtful || best.cost == INT32_MAX || state.utf8Cost <= static_cast<std::uint32_t>(best.cost)))
         result.kind = GuessKind::utf8;
+    else if (cutUtf8)
+        result.kind = GuessKind::codePage;  // UTF-8 but for its end: no other encoding's, nor unknown
     else if (foreignBetter)
         result.kind = GuessKind::foreign;
     else if (notText)
@@ -457,7 +460,8 @@ void decide(const GuessState& state, const std::int32_t* costs, bool inputEnded,
     else
         result.kind = GuessKind::codePage;
 
-    bool unsure = result.kind == GuessKind::codePage && best.permille <= 500;
+    // One byte above 0x7F is no evidence to be sure on.
+    bool unsure = result.kind == GuessKind::codePage && (best.permille <= 500 || state.scoredPairs <= 2);
     result.lowConfidence = result.binary || (result.kind == GuessKind::codePage && doubtful) || unsure ||
                            result.kind == GuessKind::unknown;
     switch (result.kind) {

@@ -124,12 +124,13 @@
     return module._varuroru_guess_read_limit();
   }
 
-  const guessKinds = ['empty', 'ascii', 'utf8', 'codePage'];
+  const guessKinds = ['empty', 'ascii', 'utf8', 'codePage', 'unknown', 'foreign'];
 
   // The module's guess of which code page bytes are text in, the bytes
   // the file's first guessReadLimit() (ended: they are the whole file):
-  //   { kind: 'empty' | 'ascii' | 'utf8' | 'codePage', lowConfidence,
-  //     binary, word: 'utf-8' or the encid to read it with,
+  //   { kind: 'empty' | 'ascii' | 'utf8' | 'codePage' | 'unknown' | 'foreign',
+  //     lowConfidence, binary, word: 'utf-8', the encid to read it with,
+  //     'unknown', or for foreign the encoding's name as iconv spells it,
   //     groups: [{ encids, permille }] }
   // the groups best first, each the pages that read the bytes alike, the
   // one to name for it first and the rest in the registry's order.

@@ -396,7 +396,8 @@ for (const { name, bytes, expect } of [
   check(`the guess of ${name} is varuroru-guess's`, printed(guess) === expected,
         () => `${JSON.stringify(printed(guess))}, expected ${JSON.stringify(expected)}`);
   check(`the guess of ${name} names its best group's first page`,
-        guess.kind === 'utf8' || guess.word === guess.groups[0].encids[0], () => JSON.stringify(guess));
+        ['utf8', 'unknown', 'foreign'].includes(guess.kind) || guess.word === guess.groups[0].encids[0],
+        () => JSON.stringify(guess));
 }
 // A guess in a fresh instance is the guess in the one used for all the
 // others: nothing carries over from one to the next.
