@@ -141,6 +141,12 @@ bool asciiSoFar(const GuessResult& result)
     return result.kind == GuessKind::ascii && result.partial;
 }
 
+// An answer that is none of the pages: unknown, or another encoding.
+bool namesNoPage(const GuessResult& result)
+{
+    return result.kind == GuessKind::unknown || result.kind == GuessKind::foreign;
+}
+
 // Confidence in tenths of a percent: "99.5", or right-aligned in six
 // places with a percent sign, " 99.5%".
 void writePermille(ByteSink& output, int permille, bool aligned)
@@ -168,7 +174,7 @@ void writePermille(ByteSink& output, int permille, bool aligned)
 // are the pages' among themselves.
 void writeRanking(ByteSink& output, const GuessResult& result)
 {
-    if (result.kind == GuessKind::unknown || result.kind == GuessKind::foreign) {
+    if (namesNoPage(result)) {
         writeText(output, "     -  ");
         lineOutput(output, result.word);
     }
@@ -213,7 +219,7 @@ void writeTableLine(ByteSink& output, const char* name, const GuessResult& resul
     writeByte(output, '\t');
     writeText(output, kindWord(result.kind));
     writeByte(output, '\t');
-    if (result.kind == GuessKind::unknown || result.kind == GuessKind::foreign)
+    if (namesNoPage(result))
         writeByte(output, '-');
     else
         writePermille(output, result.kind == GuessKind::utf8 ? 1000 : result.groups[0].permille, false);
@@ -279,7 +285,7 @@ int runCommand(int argc, char* argv[], ByteSink& output)
 
     bool several = argc - first > 1;
     int exitCode = exitSuccess;
-    bool rankingBefore = false;
+    bool answered = false;
     for (int i = first; i < argc; ++i) {
         GuessResult result;
         if (!guessFile(argv[i], result)) {
@@ -290,9 +296,9 @@ int runCommand(int argc, char* argv[], ByteSink& output)
             writeTableLine(output, argv[i], result);
         } else {
             // An empty line between the rankings of several files.
-            if (form == Form::ranking && rankingBefore) writeByte(output, '\n');
+            if (form == Form::ranking && answered) writeByte(output, '\n');
             writeAnswer(output, form, argv[i], several, result);
-            rankingBefore = true;
+            answered = true;
         }
         if (output.failed) break;
     }

@@ -5,7 +5,7 @@ fast the guess is.
 
     tools/guess-model/bench.py [--catalogs] [--fast] [--samples N] VARURORU VARURORU_GUESS GUESS_SPEED WORKDIR
 
-A run takes about four minutes, nearly all of it chardet's and
+A run takes about five minutes, nearly all of it chardet's and
 charset-normalizer's; --fast leaves those two out (their columns show
 "—") and takes seconds, for trying a change of the model.
 
@@ -48,7 +48,7 @@ import bench_files  # noqa: E402
 import corpus  # noqa: E402
 
 SIZES = [60, 200, 1000, 4000]
-SAMPLES = 6  # pieces per language, kind and size; each written in every page of its language
+SAMPLES = 4  # pieces per language, kind and size; each written in every page of its language
 ENCA_LANGUAGES = {'cs': 'czech', 'sk': 'slovak', 'pl': 'polish', 'hu': 'hungarian', 'hr': 'croatian',
                   'sl': 'slovene', 'ru': 'russian', 'lt': 'lithuanian', 'lv': 'latvian', 'et': 'estonian'}
 # The peers' names for the twelve, and for encodings Python spells otherwise.

@@ -4,7 +4,7 @@ held-out text, the way such files are found on old disks.
 Each maker takes the piece (running text of at least the wanted size), a
 random source and the wanted size, and returns the file's text, cut to
 that many characters, or None when it can't make one of that size with a
-letter above U+007F.
+letter above U+007F (a frame alone, or a sign alone, tells no page).
 """
 
 # The frames of DOS forms and menus: only the box characters that every
@@ -52,13 +52,13 @@ _ENGLISH = [
 ]
 
 
-def _has_high(text):
-    return any(ord(c) > 0x7f for c in text)
+def _has_letter(text):
+    return any(ord(c) > 0x7f and c.isalpha() for c in text)
 
 
 def _cut(text, size):
     text = text[:size]
-    return text if len(text) == size and _has_high(text) else None
+    return text if len(text) == size and _has_letter(text) else None
 
 
 def _lines(piece, width):
@@ -125,7 +125,7 @@ def names(piece, rng, size):
     """English sentences holding a few native words, capitalised as names:
     the words with a letter above U+007F, taken from the piece."""
     words = [w.strip('.,;:!?()[]"\'') for w in piece.split()]
-    native = [w[:1].upper() + w[1:] for w in words if len(w) >= 3 and _has_high(w) and w.isalpha()]
+    native = [w[:1].upper() + w[1:] for w in words if len(w) >= 3 and _has_letter(w) and w.isalpha()]
     if not native:
         return None
     rows = []
