@@ -352,8 +352,9 @@ void weigh(const GuessState& state, GuessResult& result)
     std::uint64_t total = 0;
     for (int i = 0; i < result.groupCount; ++i) {
         const GuessGroup& group = result.groups[i];
-        std::uint64_t apart = static_cast<std::uint64_t>(group.cost) - result.groups[0].cost;
-        weights[i] = group.cost == INT32_MAX ? 0 : powerOfHalf(apart * 16 > UINT32_MAX ? UINT32_MAX : apart * 16);
+        std::uint64_t apart = static_cast<std::uint64_t>(group.cost) - static_cast<std::uint64_t>(result.groups[0].cost);
+        std::uint64_t units = apart * 16;  // of 1/128 bit
+        weights[i] = group.cost == INT32_MAX ? 0 : powerOfHalf(units > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(units));
         total += weights[i];
     }
     if (total == 0) {  // no candidate at all
