@@ -97,7 +97,8 @@ endif()
 varuroru_foreign_choice(WINDOWS "the Windows program varuroru.exe" "${missing}" "${launcher}")
 
 # The page: emscripten's em++ and its toolchain file, and node, which
-# builds the page; its tests run it in Chromium.
+# builds the page, and npm, which packs the npm package; their tests run
+# them in Chromium.
 find_program(VARURORU_EMXX NAMES em++ DOC "emscripten's em++, which compiles the page's module")
 # The toolchain file lies in cmake/Modules/Platform beside em++ itself,
 # as emsdk and Debian (whose /usr/bin/em++ links to its own) lay it out.
@@ -118,6 +119,10 @@ if(NOT VARURORU_EMXX OR NOT VARURORU_EMSCRIPTEN_TOOLCHAIN)
 endif()
 if(NOT VARURORU_NODE)
   list(APPEND missing "node (Debian package nodejs)")
+endif()
+find_program(VARURORU_NPM NAMES npm DOC "The npm that packs the npm package, built with the page")
+if(NOT VARURORU_NPM)
+  list(APPEND missing "npm (Debian package npm)")
 endif()
 set(launcher)
 if(NOT VARURORU_CHROMIUM)

@@ -1,5 +1,5 @@
-// Writes the page: one HTML file with the style, the scripts and the
-// WebAssembly module (deflated, in base64, in an element no browser runs;
+// Writes the page: one HTML file with the style, the scripts, the zip
+// writer (fflate) and the WebAssembly module (deflated, in base64, in an element no browser runs;
 // the guess's statistics make most of it, and pack well) inlined,
 // and a Content-Security-Policy that lets the page run exactly those
 // scripts (by their hashes), compile its WebAssembly, start its worker
@@ -18,16 +18,14 @@ if (!outPath) {
 }
 const read = (path) => readFileSync(path, 'utf8');
 
-const parts = {
-  STYLE: read(join(sourceDir, 'page.css')),
-  MODULE: read(modulePath),
-  BINARY: deflateSync(readFileSync(wasmPath), { level: 9 }).toString('base64'),
-  CONVERTER: read(join(sourceDir, 'converter.js')),
-  WORKER: read(join(sourceDir, 'worker.js')),
-  // The page's own script: the shared state, a file per panel, and the
-  // start that joins them, in this order.
-  PAGE: ['shared.js', 'map.js', 'preview.js', 'convert.js', 'page.js'].map((name) => read(join(sourceDir, name))).join('\n'),
-};
+// The parts and their files, as page-sources.txt lists them; the module
+// and its loader come from the build.
+const parts = { MODULE: read(modulePath), BINARY: deflateSync(readFileSync(wasmPath), { level: 9 }).toString('base64') };
+for (const line of read(join(sourceDir, 'page-sources.txt')).split('\n')) {
+  const [name, ...names] = line.trim().split(/\s+/);
+  if (!name || name.startsWith('#')) continue;
+  parts[name] = names.map((file) => read(join(sourceDir, file))).join('\n');
+}
 // An inlined text must not end its element early, nor put the HTML parser
 // into a script's escaped state.
 for (const [name, text] of Object.entries(parts))

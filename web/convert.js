@@ -1,30 +1,19 @@
-// The convert panel: the file, the direction and the code page, the run
-// in a worker, and what comes back: the download, and after a conversion
-// into a code page what became escapes and which bytes were not UTF-8.
+// The conversion: the files taken in (picked, a folder picked, dropped),
+// one file told and converted by itself, several as a list (batch.js);
+// the run in a worker, and what comes back: the download with the
+// result's first lines, and after a conversion into a code page what
+// became escapes and which bytes were not UTF-8.
 'use strict';
 
 self.varuroruPage.convert = (function (page) {
-  const { $, state, codepointName, glyph, sizeText, element, say, fail } = page;
+  const { $, state, codepointName, escapeText, glyph, sizeText, element, say, fail } = page;
+  const { preview, batch } = page;
 
   let resultUrl = null;
-  const changed = { file: () => {}, encid: () => {}, running: () => {} };
-
-  // The download's name: the input's, with the result's encoding before
-  // its extension (brief.txt into 852 gives brief.852.txt, back to UTF-8
-  // brief.utf8.txt). An extension or a tag before it that names an
-  // encoding (LETTER.852, brief.852.txt) says what the file was, so the
-  // new encoding takes its place, with .txt.
-  function resultName(name, reverse, encid) {
-    const tags = new Set(['utf8', ...state.pages.map((p) => p.encid)]);
-    const isTag = (word) => tags.has(word.toLowerCase());
-    const dot = name.lastIndexOf('.');
-    let stem = dot > 0 ? name.slice(0, dot) : name;
-    let extension = dot > 0 ? name.slice(dot) : '.txt';
-    if (isTag(extension.slice(1))) extension = '.txt';
-    const inner = stem.lastIndexOf('.');
-    if (inner > 0 && isTag(stem.slice(inner + 1))) stem = stem.slice(0, inner);
-    return `${stem}.${reverse ? 'utf8' : encid}${extension}`;
-  }
+  // Whether the one file's conversion waits for a second click, as the
+  // file seems to be no text it can convert.
+  let confirming = false;
+  const changed = { running: () => {} };
 
   function clearResult() {
     if (resultUrl) URL.revokeObjectURL(resultUrl);
@@ -35,20 +24,25 @@ self.varuroruPage.convert = (function (page) {
     link.removeAttribute('title');
     $('result').hidden = true;
     $('result-warning').textContent = '';
+    $('result-left-out').textContent = '';
+    $('result-preview').textContent = '';
     $('lacks').hidden = true;
     $('lacks-list').replaceChildren();
     $('lacks-bytes').textContent = '';
+    $('convert').classList.remove('done');
     say('');
   }
+
+  const hasFiles = () => state.file !== null || (state.batch !== null && batch.items().length > 0);
 
   // The choices stay as the run started with them until it ends.
   function setRunning(running) {
     const hadFocus = document.activeElement;
-    $('direction').disabled = running;
-    $('encid').disabled = running;
-    $('convert').disabled = running;
+    for (const id of ['direction', 'encid', 'file', 'folder']) $(id).disabled = running;
+    $('convert').disabled = running || !hasFiles();
     $('cancel').disabled = !running;
     $('progress-row').hidden = !running;
+    batch.lock(running);
     changed.running(running);
     // A button that disables itself would drop the focus to the page.
     if (running && hadFocus === $('convert')) $('cancel').focus();
@@ -63,9 +57,11 @@ self.varuroruPage.convert = (function (page) {
 
   function cancel() {
     if (!state.run) return;
+    const several = state.run.zip;
     endRun();
     clearResult();
-    say('Cancelled: nothing was converted.');
+    if (several) batch.cancelled();
+    say(several ? 'Cancelled: no zip was made.' : 'Cancelled: nothing was converted.');
     $('convert').focus();
   }
 
@@ -75,100 +71,190 @@ self.varuroruPage.convert = (function (page) {
     if (state.run !== current) return;
     endRun();
     clearResult();
+    if (current.zip) batch.cancelled();
     fail(`The converter stopped unexpectedly (${reason}). Nothing was converted.`);
     $('convert').focus();
   }
 
-  // ---- The file ----
+  // ---- The files ----
 
-  async function takeFile(picked, note) {
-    if (state.run) endRun();
-    clearResult();
-    state.file = picked;
-    const info = $('file-info');
-    info.textContent = picked ? `${picked.name}, ${sizeText(picked.size)}` : '';
-    info.title = picked ? picked.name : '';
-    if (note) say(note);
-    const readable = await changed.file();
-    if (!readable && state.file === picked) fail('The file could not be read. Pick it again, or pick another one.');
+  // The set marks: which of the two choices the guess made.
+  function markSet(direction, encid) {
+    $('direction-set').hidden = !direction;
+    $('encid-set').hidden = !encid;
+    $('direction').classList.toggle('set', direction);
+    $('encid').classList.toggle('set', encid);
   }
 
-  $('file').addEventListener('change', () => takeFile($('file').files[0] || null));
+  function showSeen(seen) {
+    $('guess-sentence').textContent = seen.sentence;
+    $('guess-detail').textContent = seen.detail;
+    $('chosen').dataset.kind = seen.kind;
+    $('chosen').dataset.guess = seen.word;
+    $('chosen').classList.toggle('warn', seen.warn);
+  }
+
+  // One file: told, its readings shown, the conversion its guess
+  // suggests set.
+  async function takeOne(file) {
+    state.file = file;
+    state.guess = null;
+    confirming = false;
+    $('convert').textContent = 'Convert';
+    const chosen = $('chosen');
+    delete chosen.dataset.shows;
+    delete chosen.dataset.guess;
+    delete chosen.dataset.kind;
+    chosen.classList.remove('warn');
+    chosen.hidden = false;
+    $('file-info').textContent = `${file.name}, ${sizeText(file.size)}`;
+    $('file-info').title = file.name;
+    $('guess-sentence').textContent = 'Reading the file…';
+    $('guess-detail').textContent = '';
+    $('controls').hidden = false;
+    markSet(false, false);
+    $('convert').disabled = false;
+    const looked = await page.examine(file);
+    if (state.file !== file) return;
+    if (!looked) {
+      $('guess-sentence').textContent = '';
+      fail('The file could not be read. Pick it again, or pick another one.');
+      chosen.dataset.shows = file.name;
+      return;
+    }
+    const { seen } = looked;
+    state.guess = seen;
+    showSeen(seen);
+    if (!state.run) {
+      if (seen.reverse !== null) $('direction').value = seen.reverse ? 'reverse' : 'forward';
+      if (seen.encid) $('encid').value = seen.encid;
+      markSet(seen.reverse !== null, seen.encid !== null);
+    }
+    await preview.show(file, looked.bytes, seen, looked.guess);
+    if (state.file !== file) return;
+    chosen.dataset.shows = file.name;
+  }
+
+  // What was picked or dropped: [{ file, path }], path the name with its
+  // folders; folder whether it came as a folder, which is a list even of
+  // one file.
+  async function take(taken, folder) {
+    if (state.run) endRun();
+    clearResult();
+    $('file').value = '';
+    $('folder').value = '';
+    if (taken.length === 0) {
+      if (folder) fail('The folder holds no files.');
+      return;
+    }
+    if (taken.length === 1 && !folder) {
+      state.batch = null;
+      batch.clear();
+      await takeOne(taken[0].file);
+      return;
+    }
+    state.file = null;
+    state.guess = null;
+    $('chosen').hidden = true;
+    $('controls').hidden = true;
+    preview.clear();
+    $('convert').textContent = `Convert ${taken.length === 1 ? 'the file' : taken.length === 2 ? 'both files' : `all ${taken.length} files`}`;
+    $('convert').disabled = false;
+    await batch.show(taken, $('encid').value);
+  }
+
+  // A picked file is read when it is converted: picking the same one
+  // again (changed since) must tell the page, so the inputs are emptied
+  // once their files are taken.
+  $('file').addEventListener('change', () => take([...$('file').files].map((file) => ({ file, path: file.name })), false));
+  $('folder').addEventListener('change', () =>
+    take([...$('folder').files].map((file) => ({ file, path: file.webkitRelativePath || file.name })), true));
+
+  // The files under a dropped folder's entry, each with its path.
+  async function walk(entry, into) {
+    if (entry.isFile) {
+      const file = await new Promise((resolve, reject) => entry.file(resolve, reject)).catch(() => null);
+      if (file) into.push({ file, path: entry.fullPath.replace(/^\//, '') || file.name });
+      return;
+    }
+    const reader = entry.createReader();
+    for (;;) {
+      const entries = await new Promise((resolve, reject) => reader.readEntries(resolve, reject)).catch(() => []);
+      if (entries.length === 0) return;
+      for (const inner of entries) await walk(inner, into);
+    }
+  }
+
   const drop = $('drop');
   drop.addEventListener('dragover', (event) => {
     event.preventDefault();
     drop.classList.add('over');
   });
   drop.addEventListener('dragleave', () => drop.classList.remove('over'));
-  drop.addEventListener('drop', (event) => {
+  drop.addEventListener('drop', async (event) => {
     event.preventDefault();
     drop.classList.remove('over');
     if ($('file').disabled) return;
     const items = [...(event.dataTransfer.items || [])].filter((item) => item.kind === 'file');
     const files = [...event.dataTransfer.files];
+    // The entries must be asked for before the handler's first wait.
     const entries = items.map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null));
-    const folder = entries.find((entry) => entry && entry.isDirectory);
-    if (folder && entries.length === 1) {
-      fail(`${folder.name} is a folder, and a folder can't be converted: drop a file from it.`);
-      return;
+    const taken = [];
+    let folder = false;
+    for (let i = 0; i < files.length; ++i) {
+      if (entries[i] && entries[i].isDirectory) {
+        folder = true;
+        await walk(entries[i], taken);
+      } else {
+        taken.push({ file: files[i], path: files[i].name });
+      }
     }
-    const taken = files.find((file, i) => !(entries[i] && entries[i].isDirectory));
-    if (!taken) return;
-    const left = files.length - 1;
-    takeFile(taken, left === 0 ? '' : `Only one file is converted at a time: ${taken.name} was taken, and ` +
-                                      `${left === 1 ? 'the other one was' : `the other ${left} were`} left.`);
+    take(taken, folder);
   });
 
-  $('direction').addEventListener('change', clearResult);
+  $('direction').addEventListener('change', () => {
+    clearResult();
+    markSet(false, !$('encid-set').hidden);
+  });
   $('encid').addEventListener('change', () => {
     clearResult();
-    changed.encid($('encid').value);
+    markSet(!$('direction-set').hidden, false);
   });
 
-  // Sets the conversion a preview row asks for.
+  // Sets the conversion a reading's row asks for.
   function choose(encid) {
     $('direction').value = 'reverse';
     $('encid').value = encid;
     clearResult();
-    changed.encid(encid);
+    markSet(false, false);
     say(`The file will be converted from code page ${encid} to UTF-8.`);
-  }
-
-  // Sets the conversion the guess suggests, unless a run has begun with
-  // the choices as they were; encid null keeps the code page chosen.
-  function suggest(reverse, encid) {
-    if (state.run) return;
-    $('direction').value = reverse ? 'reverse' : 'forward';
-    if (encid !== null) {
-      $('encid').value = encid;
-      changed.encid(encid);
-    }
   }
 
   // ---- What came back ----
 
-  function showLacks(current, escapes, notUtf8) {
+  function showLacks(encid, escapes, notUtf8) {
     const summary = $('lacks-summary');
     const list = $('lacks-list');
     const total = escapes.reduce((sum, [, count]) => sum + count, 0);
     const kinds = escapes.length;
     if (kinds === 0) {
       summary.textContent = notUtf8 === 0
-        ? `Code page ${current.encid} holds every character of the file: nothing became an escape.`
+        ? `Code page ${encid} holds every character of the file: nothing became an escape.`
         : 'No character of the file became an escape.';
     } else {
       summary.textContent = total === 1
-        ? `Code page ${current.encid} lacks one character of the file, which became an escape (\\uXXXX):`
-        : `Code page ${current.encid} lacks ${kinds === 1 ? 'one character' : `${kinds} characters`} of the file: ` +
+        ? `Code page ${encid} lacks one character of the file, which became an escape (\\uXXXX):`
+        : `Code page ${encid} lacks ${kinds === 1 ? 'one character' : `${kinds} characters`} of the file: ` +
           `${total} became escapes (\\uXXXX), the most frequent first:`;
       const shown = 50;
       for (const [codepoint, count] of escapes.slice(0, shown)) {
         const item = element('li');
         item.dataset.codepoint = codepointName(codepoint);
+        item.title = codepointName(codepoint);
         const look = glyph(codepoint);
-        // A value no character has is shown as the escape it became.
-        if (look === null) item.append(`\\u${codepoint.toString(16).toUpperCase()} × ${count}`);
-        else item.append(element('span', 'char', look), ` ${codepointName(codepoint)} × ${count}`);
+        // A value no character has is shown as the escape it became alone.
+        if (look !== null) item.append(element('span', 'char', look), ' ');
+        item.append(element('code', 'escape', escapeText(codepoint)), ` × ${count}`);
         list.append(item);
       }
       if (kinds > shown) list.append(element('li', 'more', `and ${kinds - shown} more`));
@@ -176,8 +262,33 @@ self.varuroruPage.convert = (function (page) {
     if (notUtf8 > 0)
       $('lacks-bytes').textContent = `${notUtf8 === 1 ? '1 byte' : `${notUtf8} bytes`} of the file ` +
         `${notUtf8 === 1 ? 'was' : 'were'} not UTF-8 and became ?. If the file is in a code page already, ` +
-        'find which one in the preview below.';
+        'convert it from that code page to UTF-8 instead.';
     $('lacks').hidden = false;
+  }
+
+  // The result's first lines as the result reads: a code page's bytes in
+  // that code page (its escapes as they are written), UTF-8 as UTF-8.
+  function headText(head, reverse, encid) {
+    if (reverse) return new TextDecoder().decode(head, { stream: true });
+    const table = page.converter.table(state.module, encid);
+    let text = '';
+    for (const byte of head) text += String.fromCharCode(byte < 128 ? byte : table[byte - 128]);
+    return text;
+  }
+
+  function offer(blob, name) {
+    resultUrl = URL.createObjectURL(blob);
+    const link = $('download');
+    link.href = resultUrl;
+    link.download = name;
+    link.title = name;
+    link.textContent = `Download ${name} (${sizeText(blob.size)})`;
+    if (blob.size > state.downloadLimit)
+      $('result-warning').textContent = `At ${sizeText(blob.size)} the result may be more than this ` +
+        'browser lets a page download, in a private window above all: if the download fails, convert the file ' +
+        'with the program instead.';
+    $('result').hidden = false;
+    $('convert').classList.add('done');
   }
 
   function converted(current, result) {
@@ -192,54 +303,85 @@ self.varuroruPage.convert = (function (page) {
       $('convert').focus();
       return;
     }
-    resultUrl = URL.createObjectURL(result.result);
-    const name = resultName(current.file.name, current.reverse, current.encid);
-    const link = $('download');
-    link.href = resultUrl;
-    link.download = name;
-    link.title = name;
-    link.textContent = `Download ${name}`;
-    $('result-size').textContent = `(${sizeText(result.result.size)})`;
-    if (result.result.size > state.downloadLimit)
-      $('result-warning').textContent = `At ${sizeText(result.result.size)} the result may be more than this ` +
-        'browser lets a page download, in a private window above all: if the download fails, convert the file ' +
-        'with the program instead.';
-    $('result').hidden = false;
-    say(current.file.size === 0
+    const [item] = current.items;
+    offer(result.result, item.name);
+    const lines = preview.visibleLines(headText(new Uint8Array(result.head), item.reverse, item.encid), 8);
+    $('result-preview-box').hidden = lines === '';
+    $('result-preview').textContent = lines;
+    say(item.file.size === 0
       ? 'The file is empty, and so is the result.'
-      : `Converted ${current.file.name} ${current.reverse ? `from code page ${current.encid} to UTF-8` : `from UTF-8 to code page ${current.encid}`}.`);
-    if (!current.reverse) showLacks(current, result.escapes, result.notUtf8);
-    link.focus();
+      : `Converted ${item.file.name} ${item.reverse ? `from code page ${item.encid} to UTF-8`
+        : `${item.utf16 ? `from ${item.utf16 === 'utf-16le' ? 'UTF-16 (little-endian)' : 'UTF-16 (big-endian)'}, read as UTF-16,`
+          : 'from UTF-8'} to code page ${item.encid}`}.`);
+    if (!item.reverse) showLacks(item.encid, result.escapes, result.notUtf8);
+    $('download').focus();
+  }
+
+  function zipped(current, zip) {
+    endRun();
+    $('result-preview-box').hidden = true;
+    const { done, failed, leftOut } = batch.finished();
+    if (done === 0) {
+      fail('None of the files could be converted, so there is no zip.');
+    } else {
+      offer(zip, batch.zipName());
+      say(`Converted ${done === 1 ? 'one file' : `${done} files`} into one zip.`);
+    }
+    const notes = [];
+    if (failed.length > 0)
+      notes.push(`${failed.length === 1 ? 'One file' : `${failed.length} files`} could not be read (changed, moved or ` +
+                 `deleted since they were picked) and ${failed.length === 1 ? 'is' : 'are'} not in the zip: ` +
+                 `${failed.join(', ')}.`);
+    if (leftOut.length > 0)
+      notes.push(`Left out, as set in the list: ${leftOut.join(', ')}.`);
+    $('result-left-out').textContent = notes.join(' ');
+    if (done > 0) $('download').focus();
   }
 
   // ---- The run ----
 
   function start() {
-    clearResult();
-    const file = state.file;
-    if (!file) {
-      fail('Pick a file to convert first.');
-      return;
+    if (!hasFiles() || state.run) return;
+    let items;
+    if (state.batch) {
+      items = batch.items();
+    } else {
+      if (state.guess && state.guess.warn && !confirming) {
+        confirming = true;
+        $('convert').textContent = 'Convert anyway';
+        fail('Converting this file would most likely damage it. To convert it all the same, press Convert anyway.');
+        return;
+      }
+      const reverse = $('direction').value === 'reverse';
+      const encid = $('encid').value;
+      items = [{ file: state.file, reverse, encid, name: page.resultName(state.file.name, reverse, encid),
+                 utf16: state.guess ? state.guess.utf16 : null }];
     }
-    const reverse = $('direction').value === 'reverse';
-    const encid = $('encid').value;
+    clearResult();
+    const zip = state.batch !== null;
     const worker = new Worker(state.workerUrl);
-    const current = { worker, file, reverse, encid };
+    const current = { worker, items, zip };
     state.run = current;
+    const total = items.reduce((sum, item) => sum + item.file.size, 0);
     const progress = $('progress');
-    progress.max = Math.max(file.size, 1);
+    progress.max = Math.max(total, 1);
     progress.value = 0;
     $('progress-text').textContent = '';
     setRunning(true);
-    say(`Converting ${file.name}…`);
+    say(zip ? `Converting ${items.length === 1 ? 'one file' : `${items.length} files`}…` : `Converting ${items[0].file.name}…`);
     worker.onmessage = (event) => {
       if (state.run !== current) return;
       const message = event.data;
       if (message.type === 'progress') {
         progress.value = message.done;
-        $('progress-text').textContent = `${sizeText(message.done)} of ${sizeText(file.size)}`;
+        $('progress-text').textContent = `${sizeText(message.done)} of ${sizeText(total)}`;
+      } else if (message.type === 'started') {
+        if (zip) batch.started(message.index);
       } else if (message.type === 'converted') {
-        converted(current, message);
+        if (zip) batch.converted(message.index, message.exit === 0);
+        else converted(current, message);
+      } else if (message.type === 'zipped') {
+        zipped(current, message.zip);
       } else {
         crashed(current, message.message);
       }
@@ -249,27 +391,26 @@ self.varuroruPage.convert = (function (page) {
       crashed(current, event.message || 'its worker failed');
     };
     worker.onmessageerror = () => crashed(current, 'its answer could not be read');
-    worker.postMessage({ file, reverse, encid, compiled: state.compiled });
+    worker.postMessage({ items: items.map(({ file, name, reverse, encid, utf16 }) => ({ file, name, reverse, encid, utf16 })),
+                         zip, compiled: state.compiled });
   }
 
   $('convert').addEventListener('click', start);
   $('cancel').addEventListener('click', cancel);
 
   function fill() {
-    for (const { encid, description } of state.pages) {
-      const option = element('option', '', `${encid} · ${description}`);
+    for (const { encid } of state.pages) {
+      const option = element('option', '', page.optionLabel(encid));
       option.value = encid;
       $('encid').append(option);
     }
     $('encid').value = '852';
   }
 
-  // changed.file() shows the picked file elsewhere and resolves to whether
-  // it could be read; changed.encid(encid) follows the code page;
   // changed.running(running) locks what the run depends on.
   function listen(handlers) {
     Object.assign(changed, handlers);
   }
 
-  return { fill, listen, choose, suggest, encid: () => $('encid').value };
+  return { fill, listen, choose, clearResult };
 })(self.varuroruPage);

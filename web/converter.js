@@ -124,13 +124,11 @@
     return module._varuroru_guess_read_limit();
   }
 
-  const guessKinds = ['empty', 'ascii', 'utf8', 'codePage', 'unknown', 'foreign'];
-
   // The module's guess of which code page bytes are text in, the bytes
   // the file's first guessReadLimit() (ended: they are the whole file):
-  //   { kind: 'empty' | 'ascii' | 'utf8' | 'codePage' | 'unknown' | 'foreign',
-  //     lowConfidence, binary, word: 'utf-8', the encid to read it with,
-  //     'unknown', or for foreign the encoding's name as iconv spells it,
+  //   { kind: 'empty' | 'ascii' | 'utf8' | 'codePage' | 'unknown' |
+  //     'foreign', lowConfidence, binary, partial, word: 'utf-8', the
+  //     encid to read it with, 'unknown' or a foreign encoding's name,
   //     groups: [{ encids, permille }] }
   // the groups best first, each the pages that read the bytes alike, the
   // one to name for it first and the rest in the registry's order.
@@ -144,20 +142,21 @@
       module.HEAPU8.set(part, buffer);
       module._varuroru_guess_feed(part.length);
     }
-    const at = module._varuroru_guess_finish(ended ? 1 : 0) >> 2;
-    const words = module.HEAP32;
+    module._varuroru_guess_finish(ended ? 1 : 0);
     const groups = [];
-    for (let i = 0, count = words[at + 4]; i < count; ++i) {
-      const [set, named, permille] = words.subarray(at + 5 + 3 * i, at + 8 + 3 * i);
+    for (let i = 0, count = module._varuroru_guess_group_count(); i < count; ++i) {
+      const set = module._varuroru_guess_group_pages(i);
+      const named = module._varuroru_guess_group_named(i);
       const encids = [pages[named].encid];
       pages.forEach((page, index) => index !== named && set & (1 << index) && encids.push(page.encid));
-      groups.push({ encids, permille });
+      groups.push({ encids, permille: module._varuroru_guess_group_permille(i) });
     }
     return {
-      kind: guessKinds[words[at]],
-      lowConfidence: words[at + 1] !== 0,
-      binary: words[at + 2] !== 0,
-      word: module.UTF8ToString(words[at + 3]),
+      kind: module.UTF8ToString(module._varuroru_guess_kind()),
+      lowConfidence: module._varuroru_guess_low_confidence() !== 0,
+      binary: module._varuroru_guess_binary() !== 0,
+      partial: module._varuroru_guess_partial() !== 0,
+      word: module.UTF8ToString(module._varuroru_guess_word()),
       groups,
     };
   }

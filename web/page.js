@@ -1,8 +1,8 @@
 // The page's start: it compiles the module, fills the shared state
-// (shared.js) and joins the panels, convert.js, preview.js and map.js.
-// Every byte the page offers for download, every row of the preview and
-// every cell of the map comes from the module, which is built from the
-// programs' own sources.
+// (shared.js) and joins the parts, convert.js, batch.js, preview.js and
+// map.js. Every byte the page offers for download, every reading of a
+// file and every cell of the map comes from the module, which is built
+// from the programs' own sources.
 'use strict';
 
 (function (page) {
@@ -12,18 +12,17 @@
   // and leave nothing that looks as if it could.
   function unavailable(text) {
     page.fail(text);
-    for (const id of ['file', 'direction', 'encid', 'convert', 'cancel']) $(id).disabled = true;
+    for (const id of ['file', 'folder', 'direction', 'encid', 'convert', 'cancel']) $(id).disabled = true;
     $('drop').classList.add('off');
-    $('preview-panel').hidden = true;
     $('map-panel').hidden = true;
   }
 
   async function start() {
-    // The worker's script: the module, the converter and the worker's own
-    // code, as the page holds them.
+    // The worker's script: the module, the converter, the zip writer and
+    // the worker's own code, as the page holds them.
     state.workerUrl = URL.createObjectURL(
       new Blob(
-        ['module-source', 'converter-source', 'worker-source'].map((id) => $(id).textContent + '\n'),
+        ['module-source', 'converter-source', 'zip-source', 'worker-source'].map((id) => $(id).textContent + '\n'),
         { type: 'text/javascript' }
       )
     );
@@ -37,10 +36,9 @@
 
     const { convert, preview, map } = page;
     convert.fill();
-    convert.listen({ file: preview.show, encid: map.show, running: preview.lock });
+    convert.listen({ running: preview.lock });
     preview.chosen(convert.choose);
-    preview.guessed(convert.suggest);
-    map.show(convert.encid());
+    map.fill();
     document.body.dataset.ready = 'true';
   }
 

@@ -5,10 +5,12 @@
 // escape as the conversion writes it, and learns how many bytes were not
 // UTF-8.
 //
-// A conversion is run() itself, once per instance of the module, like the
-// other programs once per process; the script makes a new instance for
-// each. The other entries can be called on any instance, as often as
-// wanted; a guess runs start, feed..., finish on one instance.
+// A conversion is run() itself. The module's streams (streams.cpp) keep
+// nothing from one run to the next, so an instance converts as often as
+// asked, one conversion at a time, and each call leaves nothing behind
+// that the next one reads: a stream of pieces is its script's state, the
+// bytes it holds back (varuroru_escape_held, varuroru_sequence_followers).
+// A guess runs start, feed..., finish, and is read until the next finish.
 #include <cstdint>
 #include <cstring>
 
@@ -16,6 +18,7 @@
 #include "engine.h"
 #include "guess.h"
 #include "page_calls.h"
+#include "utf8_steps.h"
 #include "varuroru.h"
 
 namespace {
@@ -42,8 +45,11 @@ void countNotUtf8()
 GuessState guessState;
 GuessResult guessResult;
 unsigned char guessPiece[64 * 1024];
-// What the script reads of a finished guess; see varuroru_guess_finish.
-std::int32_t guessRecord[5 + 3 * codePageCount];
+
+// The end of a stream's piece, which varuroru_escape_held reads: room for
+// a backslash and the four entries after it that don't yet decide its
+// escape (u and four digits: a fifth decides).
+unsigned char heldWindow[5];
 
 constexpr ForwardWatch pageWatch = {tellEscape, countNotUtf8};
 
@@ -136,25 +142,114 @@ void varuroru_guess_feed(int size)
     guessFeed(guessState, guessPiece, static_cast<std::size_t>(size));
 }
 
-// The guess as 32-bit words, valid until the next finish:
-//   kind (0 empty, 1 ascii, 2 utf-8, 3 code page), low confidence (0/1),
-//   binary (0/1), the word (a pointer to its text), the group count,
-//   then for each group, best first: its pages (bit i: registry index i),
-//   the index of the page to name for it, its confidence in permille.
-const std::int32_t* varuroru_guess_finish(int inputEnded)
+// Finishes the guess, telling whether the bytes fed were the whole input.
+// What it found is read through the accessors below until the next finish.
+void varuroru_guess_finish(int inputEnded)
 {
     guessFinish(guessState, inputEnded != 0, guessResult);
-    std::int32_t* at = guessRecord;
-    *at++ = static_cast<std::int32_t>(guessResult.kind);
-    *at++ = guessResult.lowConfidence ? 1 : 0;
-    *at++ = guessResult.binary ? 1 : 0;
-    *at++ = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(guessResult.word));
-    *at++ = guessResult.groupCount;
-    for (int i = 0; i < guessResult.groupCount; ++i) {
-        *at++ = guessResult.groups[i].pages;
-        *at++ = guessResult.groups[i].named;
-        *at++ = guessResult.groups[i].permille;
+}
+
+// The kind, as the script names it.
+const char* varuroru_guess_kind()
+{
+    switch (guessResult.kind) {
+    case GuessKind::empty:
+        return "empty";
+    case GuessKind::ascii:
+        return "ascii";
+    case GuessKind::utf8:
+        return "utf8";
+    case GuessKind::codePage:
+        return "codePage";
+    case GuessKind::unknown:
+        return "unknown";
+    case GuessKind::foreign:
+        return "foreign";
     }
-    return guessRecord;
+    return "";  // unreachable: the switch names every kind
+}
+
+// What to read it with: "utf-8", an encid, "unknown" or a foreign name.
+const char* varuroru_guess_word()
+{
+    return guessResult.word;
+}
+
+int varuroru_guess_low_confidence()
+{
+    return guessResult.lowConfidence ? 1 : 0;
+}
+
+int varuroru_guess_binary()
+{
+    return guessResult.binary ? 1 : 0;
+}
+
+int varuroru_guess_partial()
+{
+    return guessResult.partial ? 1 : 0;
+}
+
+// The groups, best first; index 0..count-1.
+int varuroru_guess_group_count()
+{
+    return guessResult.groupCount;
+}
+
+// The group's pages: bit i is the registry's page i.
+int varuroru_guess_group_pages(int index)
+{
+    return guessResult.groups[index].pages;
+}
+
+// The registry index of the page to name for the group.
+int varuroru_guess_group_named(int index)
+{
+    return guessResult.groups[index].named;
+}
+
+// Its confidence in permille.
+int varuroru_guess_group_permille(int index)
+{
+    return guessResult.groups[index].permille;
+}
+
+// What a stream's script holds back of a piece's end, so that a
+// conversion of what comes before it writes what the whole would. The
+// script copies up to varuroru_held_window_size() bytes of the end into
+// varuroru_held_window().
+unsigned char* varuroru_held_window()
+{
+    return heldWindow;
+}
+
+int varuroru_held_window_size()
+{
+    return static_cast<int>(sizeof heldWindow);
+}
+
+// Forward: the continuation bytes the byte announces when it leads a
+// UTF-8 sequence, or -1 when it stands alone (as a '?', in the reader's
+// rule). A sequence the piece cuts short waits for the rest.
+int varuroru_sequence_followers(int byte)
+{
+    long value;
+    return leadByte(byte, value);
+}
+
+// Reverse: how many of the size bytes in the window, the piece's last, to
+// hold back: from a backslash whose escape the bytes after it may still
+// complete. An escape's own entries hold no backslash, so every backslash
+// is where the reverse loop tests one.
+int varuroru_escape_held(int size)
+{
+    for (int at = 0; at < size; ++at) {
+        if (heldWindow[at] != '\\') continue;
+        bool open = true;
+        for (int next = at + 1; next < size && open; ++next)
+            open = next == at + 1 ? heldWindow[next] == 'u' : hexDigitValue(heldWindow[next]) != notAHexDigit;
+        if (open) return size - at;
+    }
+    return 0;
 }
 }

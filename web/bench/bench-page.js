@@ -143,6 +143,13 @@ async function runBench({ size, rounds, binary }) {
     });
   }
 
+  return timedRounds(runs, rounds);
+}
+
+// Times runs, [{ name, size, contenders: { name: function } }], each
+// contender in turn in every round: [{ name, size, megabytesPerSecond }],
+// the medians of the rounds. The package's bench under node uses it too.
+async function timedRounds(runs, rounds) {
   // A round that is not timed first: the browser compiles the hot code of
   // each contender's script and module anew, with its optimising compiler,
   // once it has run a while.

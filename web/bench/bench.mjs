@@ -3,11 +3,17 @@
 // of the programs' benchmark: UTF-8 to code page 852 (Latin-2 text) and
 // 866 (Russian text), and back. Prints MB/s, the medians of the rounds.
 //
-// With --large MB it then converts a generated file of that size in the
-// page itself, as a user does, and prints the time and the peak resident
-// memory of the browser's processes meanwhile.
+// Then the whole path in the page itself, as a user goes it: a file of
+// --whole MB (64) chosen, told, converted forward into 852 and back, and
+// a batch of 1,000 files of 2 KB converted into one zip; the time from
+// the file chosen to the download offered, beside the module's own speed
+// and iconv-lite's on the same run above.
 //
-//   node bench.mjs <build/web> [--size MB] [--rounds N] [--large MB]
+// With --large MB it then converts a generated file of that size in the
+// page itself, and prints the time and the peak resident memory of the
+// browser's processes meanwhile.
+//
+//   node bench.mjs <build/web> [--size MB] [--rounds N] [--whole MB] [--large MB]
 // Chromium: $VARURORU_CHROMIUM, or chromium on PATH.
 import { mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync, openSync, writeSync, closeSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -24,8 +30,9 @@ const option = (name, fallback) => {
 const size = option('--size', 32) * 1e6;
 const rounds = option('--rounds', 7);
 const largeSize = option('--large', 0) * 1e6;
+const wholeSize = option('--whole', 64) * 1e6;
 if (!webDir || !(size > 0) || !(rounds > 0)) {
-  console.error('usage: node bench.mjs <build/web> [--size MB] [--rounds N] [--large MB]');
+  console.error('usage: node bench.mjs <build/web> [--size MB] [--rounds N] [--whole MB] [--large MB]');
   process.exit(2);
 }
 const require = createRequire(import.meta.url);
@@ -99,10 +106,11 @@ writeFileSync(benchPage, '<!DOCTYPE html><meta charset="utf-8"><title>varuroru b
   script(requireSource) + script(readFileSync(join(webDir, 'varuroru.js'), 'utf8')) +
   script(readFileSync(join(here, '..', 'converter.js'), 'utf8')) + script(readFileSync(join(here, 'bench-page.js'), 'utf8')));
 
+const { generateText } = new Function(`${readFileSync(join(here, 'bench-page.js'), 'utf8')}; return { generateText };`)();
+
 // iconv-lite in node, with node's own Buffer, on the same texts: its calls
 // alone, as in the page's column "iconv-lite". MB/s by run.
 function iconvInNode() {
-  const { generateText } = new Function(`${readFileSync(join(here, 'bench-page.js'), 'utf8')}; return { generateText };`)();
   const iconv = require('iconv-lite');
   const speeds = {};
   for (const [encid, kind] of [['852', 'latin2'], ['866', 'russian']]) {
@@ -158,6 +166,7 @@ try {
                 `${(speed.varuroru / speed.iconv).toFixed(1)}× | ${figure(speed.iconvBytes)} | ${figure(speed.textDecoder)} | ` +
                 `${figure(inNode[run.name])} |`);
   }
+  if (wholeSize > 0) await wholePath(browser, results);
 
 } finally {
   await browser.close();
@@ -213,7 +222,7 @@ async function largeFile(browser) {
   await page.goto(pathToFileURL(join(webDir, 'varuroru.html')).href);
   await page.waitForSelector('body[data-ready="true"]');
   await page.setInputFiles('#file', path);
-  await page.waitForFunction(() => document.getElementById('preview').dataset.shows === 'large.txt');
+  await page.waitForFunction(() => document.getElementById('chosen').dataset.shows === 'large.txt');
   await page.selectOption('#direction', 'forward');
   await page.selectOption('#encid', '852');
   const before = browserMemory();
@@ -239,4 +248,83 @@ async function largeFile(browser) {
   await download.delete();
   await context.close();
   rmSync(path);
+}
+
+// The page as a user goes it: each file chosen, told, converted and its
+// download offered, timed from the choice to the offer (median of three);
+// then 1,000 files of 2 KB at once into a zip.
+async function wholePath(browser, results) {
+  const iconv = require('iconv-lite');
+  const text = generateText('latin2', wholeSize);
+  const forwardPath = join(benchDir, 'whole.txt');
+  const reversePath = join(benchDir, 'WHOLE.852');
+  writeFileSync(forwardPath, text);
+  writeFileSync(reversePath, iconv.encode(text, 'cp852'));
+  const page = await browser.newPage();
+  page.setDefaultTimeout(0);
+  page.on('crash', crashed);
+  await page.goto(pathToFileURL(join(webDir, 'varuroru.html')).href);
+  await page.waitForSelector('body[data-ready="true"]');
+  // The page's own time, from the choice (the input's change) to the file
+  // told, and from the click on Convert to the download offered: what a
+  // user waits for, without the driving's own.
+  await page.evaluate(() => {
+    const $ = (id) => document.getElementById(id);
+    const at = (name) => () => (window.benchTimes[name] ??= performance.now());
+    $('file').addEventListener('change', at('chosen'), { capture: true });
+    $('convert').addEventListener('click', at('convert'), { capture: true });
+    const watch = (id, attribute, name) => new MutationObserver(() => $(id).hasAttribute(attribute) && at(name)())
+      .observe($(id), { attributes: true, attributeFilter: [attribute] });
+    watch('chosen', 'data-shows', 'told');
+    watch('batch-box', 'data-ready', 'told');
+    watch('download', 'href', 'offered');
+  });
+  const timed = async (paths, direction) => {
+    const seconds = [];
+    for (let round = 0; round < 3; ++round) {
+      await page.evaluate(() => {
+        document.getElementById('download').removeAttribute('href');
+        window.benchTimes = {};
+      });
+      await page.setInputFiles('#file', paths);
+      if (paths.length === 1) {
+        await page.waitForFunction(() => document.getElementById('chosen').dataset.shows);
+        await page.selectOption('#direction', direction);
+        await page.selectOption('#encid', '852');
+      } else {
+        await page.waitForSelector('#batch-box[data-ready]');
+      }
+      await page.click('#convert');
+      await page.waitForSelector('#download[href]');
+      const { chosen, told, convert, offered } = await page.evaluate(() => window.benchTimes);
+      seconds.push((told - chosen + offered - convert) / 1000);
+    }
+    return seconds.sort((a, b) => a - b)[1];
+  };
+  console.log(`\nThe whole path in the page, a Czech text of ${wholeSize / 1e6} MB, from the file chosen to its download ` +
+              'offered (median of 3), MB/s of input, beside the module\'s own and iconv-lite\'s speed above:\n');
+  console.log('| run | the page, whole path | varuroru (wasm) alone | share of it | iconv-lite |');
+  console.log('|---|---:|---:|---:|---:|');
+  for (const [name, path, direction] of [['forward 852', forwardPath, 'forward'], ['reverse 852', reversePath, 'reverse']]) {
+    const seconds = await timed([path], direction);
+    const speed = statSync(path).size / 1e6 / seconds;
+    const alone = results.find((run) => run.name === name).megabytesPerSecond;
+    console.log(`| ${name} | ${speed.toFixed(0)} | ${alone.varuroru.toFixed(0)} | ${(100 * speed / alone.varuroru).toFixed(0)}% | ` +
+                `${alone.iconv.toFixed(0)} |`);
+  }
+  const many = join(benchDir, 'many');
+  rmSync(many, { recursive: true, force: true });
+  mkdirSync(many);
+  const small = Buffer.from(text.slice(0, 2000));
+  const paths = Array.from({ length: 1000 }, (_, i) => {
+    const path = join(many, `file${String(i).padStart(4, '0')}.txt`);
+    writeFileSync(path, small);
+    return path;
+  });
+  const seconds = await timed(paths);
+  console.log(`\n1,000 files of ${small.length} bytes at once, chosen, told, converted into 852 and zipped: ${seconds.toFixed(1)} s`);
+  await page.close();
+  rmSync(many, { recursive: true, force: true });
+  rmSync(forwardPath);
+  rmSync(reversePath);
 }

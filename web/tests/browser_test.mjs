@@ -4,34 +4,42 @@
 //     the Linux program built without the trace, their names checked;
 //   - what the code page lacks, as the Linux program's escapes tell it;
 //   - the grid of every code page against the Linux program's dumps;
-//   - the preview rows against the Linux program's reverse conversions,
-//     in the order of varuroru-guess's ranking, the best one marked and
-//     picked, pages that read a file alike marked so; UTF-8, ASCII and
-//     binary files told as such; the choice of a row;
+//   - the readings against the Linux program's reverse conversions, a row
+//     for each group of varuroru-guess's ranking in its order, the best
+//     three shown, the best one marked and picked; the guess said in words
+//     and its percentages varuroru-guess's; UTF-8, UTF-16, ASCII, binary,
+//     unknown and foreign files told as such, the last three converted only
+//     on a second word; the choice of a row;
 //   - a file large enough for the progress bar to move, a cancelled run,
 //     a run locked while it goes, an empty file, a file that can't be read
-//     any more, a new file picked during a run, crashed workers, dropped
-//     folders and files;
+//     any more and then picked again, a new file picked during a run,
+//     crashed workers;
+//   - several files, a picked folder, a dropped one: a row each, their
+//     guesses, one zip whose names and bytes are the single downloads'; a
+//     file that fails left out of it, a changed row, Cancel;
 //   - the names of the results, the lacks list and the bytes not UTF-8;
 //   - at 1280, 375 and 320 px, light and dark: nothing wider than its box,
-//     the contrast of text, controls and the focus ring;
+//     the contrast of text, controls and the focus ring, axe-core in every
+//     state with no violation, a screenshot of every state;
 //   - a browser without WebAssembly;
 //   - the same page from a static server on loopback;
 //   - no request but for the page itself, no error on its console;
-//   - screenshots into the output folder, page.png,
-//     page-<width>-<scheme>.png and page-utf8.png, for people to look at.
-// It fails when Chromium, node or playwright-core is missing.
+//   - screenshots into the output folder, page.png, page-utf8.png and
+//     shots/<state>-<width>-<scheme>.png, for people to look at.
+// It fails when Chromium, node, playwright-core, axe-core or fflate is
+// missing.
 //
 //   node browser_test.mjs <varuroru.html> <varuroru-untraced> <varuroru-guess> <output folder>
 // Chromium: $VARURORU_CHROMIUM, or chromium on PATH.
 import { execFileSync } from 'node:child_process';
-import { accessSync, constants, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
-import { delimiter, join, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import { check, counts, sameBytes, summary } from './checks.mjs';
+import { findChromium } from './chromium.mjs';
 
 const [pagePath, linuxProgram, guessProgram, outDir] = process.argv.slice(2).map((path) => path && resolve(path));
 if (!outDir) {
@@ -39,38 +47,27 @@ if (!outDir) {
   process.exit(2);
 }
 
-function executable(path) {
-  try {
-    accessSync(path, constants.X_OK);
-    return statSync(path).isFile();
-  } catch {
-    return false;
-  }
-}
-function findChromium() {
-  const set = process.env.VARURORU_CHROMIUM;
-  if (set && executable(set)) return set;
-  for (const dir of (process.env.PATH || '').split(delimiter))
-    for (const name of ['chromium', 'chromium-browser'])
-      if (dir && executable(join(dir, name))) return join(dir, name);
-  return null;
-}
 const chromiumPath = findChromium();
 if (!chromiumPath) {
   console.error('FAIL: no Chromium: install Debian\'s chromium (tools/install-deps) or set VARURORU_CHROMIUM');
   process.exit(1);
 }
-let chromium;
+let chromium, axeSource, unzipSync;
 try {
-  ({ chromium } = createRequire(import.meta.url)('playwright-core'));
+  const require = createRequire(import.meta.url);
+  ({ chromium } = require('playwright-core'));
+  axeSource = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+  ({ unzipSync } = require('fflate'));
 } catch (error) {
-  console.error('FAIL: playwright-core is missing: run tools/install-deps, which runs npm ci in web/\n' + error.message);
+  console.error('FAIL: playwright-core, axe-core or fflate is missing: run tools/install-deps, which runs npm ci in web/\n' +
+                error.message);
   process.exit(1);
 }
 
 rmSync(outDir, { recursive: true, force: true });
 const files = join(outDir, 'files');
 mkdirSync(files, { recursive: true });
+mkdirSync(join(outDir, 'shots'));
 
 function difference(got, expected) {
   let i = 0;
@@ -114,6 +111,38 @@ const largeSize = 64 * 1000 * 1000;
 const largeLine = Buffer.from('Nejlepší čeština na světě: 120 € za kus, šťastný kůň \\ úpěl.\n');
 const large = writeInput('large.txt', Buffer.concat(Array(Math.ceil(largeSize / largeLine.length)).fill(largeLine)));
 
+// What the page must be on opening, before any file: the map of 852
+// there (its 128 cells), Convert off, the picker taking several files,
+// the live regions in the page already (a region that appears with its
+// text is often not read out), the code pages' labels plain words.
+async function startScreen(view, label) {
+  const shown = await view.evaluate(() => ({
+    cells: document.querySelectorAll('#map tbody td').length,
+    mapEncid: document.getElementById('map-encid').value,
+    convertOff: document.getElementById('convert').disabled,
+    multiple: document.getElementById('file').multiple,
+    regions: [...document.querySelectorAll('[role="status"], [role="alert"], [aria-live]')]
+      .filter((region) => region.closest('[hidden]') || getComputedStyle(region).display === 'none').map((region) => region.id),
+    regionCount: document.querySelectorAll('[role="status"], [role="alert"], [aria-live]').length,
+    labels: [...document.querySelectorAll('#encid option, #map-encid option')].map((option) => option.textContent),
+  }));
+  check(`${label}: the map of 852 is shown`, shown.cells === 128 && shown.mapEncid === '852', () => JSON.stringify(shown));
+  check(`${label}: Convert is off while there is no file`, shown.convertOff);
+  check(`${label}: the picker takes several files`, shown.multiple);
+  check(`${label}: the live regions are in the page from the start`, shown.regions.length === 0 && shown.regionCount >= 3,
+        () => JSON.stringify(shown.regions));
+  check(`${label}: the code pages' labels have no raw quotes`,
+        shown.labels.length === 24 && shown.labels.every((text) => /^\S+ · [^'"]+$/.test(text)), () => JSON.stringify(shown.labels));
+}
+
+// axe-core's rules on the page as it is, in the state label names.
+async function accessible(view, label) {
+  if (!(await view.evaluate(() => typeof axe === 'object'))) await view.evaluate(axeSource);
+  const found = await view.evaluate(() => axe.run(document, { resultTypes: ['violations'] }).then((results) =>
+    results.violations.map((rule) => `${rule.id} (${rule.impact}): ${rule.nodes.length} × ${rule.nodes[0].target.join(' ')}`)));
+  check(`${label}: axe-core finds nothing`, found.length === 0, () => found.join('\n  '));
+}
+
 // ---- The browser ----
 
 const browser = await chromium.launch({
@@ -151,17 +180,18 @@ try {
   await open(pathToFileURL(pagePath).href);
 
   const size = statSync(pagePath).size;
-  check('the page is one file under 160 KB', size < 160 * 1024, () => `${size} bytes`);
+  check('the page is one file under 224 KB', size < 224 * 1024, () => `${size} bytes`);
   const policy = await page.getAttribute('meta[http-equiv="Content-Security-Policy"]', 'content');
   check('the page forbids network requests', /default-src 'none'/.test(policy) && /connect-src 'none'/.test(policy),
         () => policy);
-  for (const id of ['file', 'direction', 'encid'])
+  for (const id of ['file', 'folder', 'direction', 'encid', 'map-encid'])
     check(`#${id} has a label`, (await page.locator(`label[for="${id}"]`).count()) === 1);
+  await startScreen(page, 'on opening');
 
   async function pick(path) {
     await page.setInputFiles('#file', path);
     const name = path.split('/').pop();
-    await page.waitForFunction((shown) => document.getElementById('preview').dataset.shows === shown, name);
+    await page.waitForFunction((shown) => document.getElementById('chosen').dataset.shows === shown, name);
   }
   async function settings(direction, encid) {
     await page.selectOption('#direction', direction);
@@ -238,158 +268,262 @@ try {
     check('a conversion from the keyboard', sameBytes(bytes, linux(['-r', '775'], brief)));
   }
 
-  // ---- The preview ----
+  // ---- The readings, and the guess in words ----
 
   // The rows as the page shows them, and varuroru-guess's ranking: the
-  // groups, each its pages as it prints them.
+  // groups, each its pages as it prints them, and its percentage.
   const previewRows = () => page.$$eval('#preview [data-encid]', (found) => found.map((row) => ({
     encid: row.dataset.encid,
+    encids: row.dataset.encids,
     text: row.querySelector('.preview-text').textContent,
     note: row.querySelector('.preview-note')?.textContent || '',
     best: row.hasAttribute('data-best'),
-    alike: row.dataset.alike || '',
     checked: row.querySelector('input').checked,
+    visible: row.offsetParent !== null,
   })));
-  const ranking = (path) => execFileSync(guessProgram, ['-a', path], { encoding: 'utf8' }).split('\n').slice(1, -1)
-    .map((line) => line.trim().split(/ +/).slice(1));
-  const guessNote = () => page.textContent('#preview-guess');
+  const rankingLines = (path) => execFileSync(guessProgram, ['-a', path], { encoding: 'utf8' }).split('\n').slice(1, -1)
+    .map((line) => line.trim().split(/ +/));
+  const ranking = (path) => rankingLines(path).map((words) => words.slice(1));
+  const guessWord = (path) => execFileSync(guessProgram, [path], { encoding: 'utf8' }).trim();
+  const said = () => page.evaluate(() => ({
+    sentence: document.getElementById('guess-sentence').textContent,
+    detail: document.getElementById('guess-detail').textContent,
+    kind: document.getElementById('chosen').dataset.kind,
+    guess: document.getElementById('chosen').dataset.guess,
+    directionSet: !document.getElementById('direction-set').hidden,
+    encidSet: !document.getElementById('encid-set').hidden,
+  }));
 
   await settings('forward', '437');
   await pick(letter);
   {
     const rows = await previewRows();
     const groups = ranking(letter);
-    check('a preview row for each code page, in the order of varuroru-guess\'s ranking',
-          rows.length === 12 && JSON.stringify(rows.map((row) => row.encid)) === JSON.stringify(groups.flat()),
-          () => `${JSON.stringify(rows.map((row) => row.encid))}, ranked ${JSON.stringify(groups)}`);
+    check('a reading for each group of varuroru-guess\'s ranking, in its order',
+          JSON.stringify(rows.map((row) => row.encids)) === JSON.stringify(groups.map((pages) => pages.join(' '))),
+          () => `${JSON.stringify(rows.map((row) => row.encids))}, ranked ${JSON.stringify(groups)}`);
+    check('the best three groups shown, the rest behind "Show all twelve"', groups.length > 3 &&
+          rows.every((row, i) => row.visible === i < 3) && (await page.isVisible('#preview-all')),
+          () => JSON.stringify(rows.map((row) => row.visible)));
+    await page.click('#preview-all');
+    check('"Show all twelve" shows every row', (await previewRows()).every((row) => row.visible));
     check('the 852 letter: 852 first, alone marked most likely, and picked',
           rows[0].encid === '852' && rows[0].best && rows[0].checked && /^most likely/.test(rows[0].note) &&
           rows.filter((row) => row.best || row.checked).length === 1, () => JSON.stringify(rows.slice(0, 3)));
-    check('the 852 letter: the conversion from 852 set', (await page.inputValue('#direction')) === 'reverse' &&
-          (await page.inputValue('#encid')) === '852' && (await page.textContent('#map-name')) === '852');
-    const note = await guessNote();
-    check('the 852 letter: the guess said', /^Most likely code page 852 \(\d+%\)/.test(note), () => note);
-    // Pages the letter's bytes read alike are marked so, and only they.
-    const faults = rows.filter((row) => {
-      const group = groups.find((pages) => pages.includes(row.encid));
-      return row.alike !== (group.length > 1 ? group.join(' ') : '') ||
-             (group.length > 1) !== row.note.includes(`reads alike: ${group.join(', ')}`);
-    });
-    check('the 852 letter: the pages that read it alike marked', faults.length === 0 && groups.some((pages) => pages.length > 1),
-          () => JSON.stringify(faults));
-    for (const { encid, text } of rows) {
-      const expected = linux(['-r', encid], letter).toString('utf8').replace(/\n$/, '');
-      check(`the preview row of ${encid}`, text === expected, () => `${JSON.stringify(text)}, expected ${JSON.stringify(expected)}`);
-    }
+    const words = await said();
+    check('the 852 letter: the conversion from 852 set, and marked as set by the guess',
+          (await page.inputValue('#direction')) === 'reverse' && (await page.inputValue('#encid')) === '852' &&
+          words.directionSet && words.encidSet, () => JSON.stringify(words));
+    check('the 852 letter: the guess in one plain sentence', words.sentence === 'Central European text in code page 852.' &&
+          words.kind === 'codePage' && words.guess === guessWord(letter), () => JSON.stringify(words));
+    // The percentages are varuroru-guess's, rounded; a next group below
+    // 0.5% is not named.
+    const lines = rankingLines(letter);
+    const share = (line) => Math.round(parseFloat(line[0]));
+    const next = lines[1] && parseFloat(lines[1][0]) >= 0.5 ? `. Next: ${lines[1][1]} (${share(lines[1])}%).` : '.';
+    const detail = `Most likely code page 852 (${share(lines[0])}%)` +
+                   (lines[0].length > 2 ? `; ${lines[0].slice(2).join(', ')} read${lines[0].length === 3 ? 's' : ''} this file alike` : '') + next;
+    check('the 852 letter: the guess\'s figures are varuroru-guess\'s', words.detail === detail,
+          () => `${JSON.stringify(words.detail)}, expected ${JSON.stringify(detail)}`);
+    for (const { encids, text } of rows)
+      for (const encid of encids.split(' ')) {
+        const expected = linux(['-r', encid], letter).toString('utf8').replace(/\n$/, '');
+        check(`the reading of ${encid}`, text === expected, () => `${JSON.stringify(text)}, expected ${JSON.stringify(expected)}`);
+      }
     const row852 = rows.find(({ encid }) => encid === '852');
     check('the 852 row reads right', row852 && row852.text === letterText.replace(/\n$/, ''));
+    check('the map keeps its own code page', (await page.inputValue('#map-encid')) === '852');
   }
-  // A Russian letter in 866, which 808 reads alike: the two a group at
-  // the top, neither said to read it better.
+  // A Russian letter in 866, which 808 reads alike: the two one row at
+  // the top, said to read it alike; the map does not follow.
+  await page.click('#map-box summary');
+  await page.selectOption('#map-encid', '437');
   await pick(russian866);
   {
     const rows = await previewRows();
-    const top = rows.slice(0, 2);
-    check('866 and 808 read a letter alike, and are said to', rows[0].best && rows[0].encid === '866' && rows[1].encid === '808' &&
-          top.every((row) => row.alike === '866 808' && row.note.includes('reads alike: 866, 808')) && !rows[1].best,
-          () => JSON.stringify(top));
-    const note = await guessNote();
-    check('866 and 808: the guess says they read it alike', /^Most likely code page 866 \(\d+%\); 808 reads this file alike/.test(note),
-          () => note);
+    check('866 and 808 read a letter alike: one row, said so', rows[0].best && rows[0].encids === '866 808' &&
+          rows[0].note.includes('reads alike: 866, 808') && !rows.slice(1).some((row) => /866|808/.test(row.encids)),
+          () => JSON.stringify(rows.slice(0, 2)));
+    const words = await said();
+    check('866 and 808: the guess says they read it alike', words.sentence === 'Russian text in code page 866.' &&
+          /^Most likely code page 866 \(\d+%\); 808 reads this file alike/.test(words.detail), () => JSON.stringify(words));
+    check('the map does not follow the guess', (await page.inputValue('#map-encid')) === '437' &&
+          (await page.textContent('#map-caption')).startsWith('Code page 437'));
+    await page.selectOption('#map-encid', '866');
+    check('the map\'s choice does not change the conversion', (await page.inputValue('#encid')) === '866' &&
+          (await page.inputValue('#direction')) === 'reverse');
+    await page.selectOption('#map-encid', '1252');
+    check('the map\'s choice does not change the conversion, whatever it is', (await page.inputValue('#encid')) === '866');
   }
   // A UTF-8 file: said to be one, the forward conversion offered, no
   // rows of it read in code pages.
   await settings('reverse', '866');
   await pick(brief);
   {
-    const shown = await page.evaluate(() => ({
-      rows: document.querySelectorAll('#preview [data-encid], #preview input').length,
-      guess: document.getElementById('preview').dataset.guess,
-      note: document.getElementById('preview-guess').textContent,
-    }));
+    const shown = await page.evaluate(() => document.querySelectorAll('#preview [data-encid], #preview input').length);
+    const words = await said();
     check('a UTF-8 file: said to be one, and no rows of it in code pages',
-          shown.guess === 'utf8' && shown.rows === 0 && /^This file is UTF-8 already/.test(shown.note), () => JSON.stringify(shown));
-    check('a UTF-8 file: the forward conversion set', (await page.inputValue('#direction')) === 'forward' &&
-          (await page.inputValue('#encid')) === '866');
+          words.kind === 'utf8' && shown === 0 && words.sentence === 'UTF-8: choose the code page to convert into.' &&
+          (await page.isHidden('#preview-panel')), () => JSON.stringify(words));
+    check('a UTF-8 file: the forward conversion set, the code page left', (await page.inputValue('#direction')) === 'forward' &&
+          (await page.inputValue('#encid')) === '866' && words.directionSet && !words.encidSet, () => JSON.stringify(words));
     await page.screenshot({ path: join(outDir, 'page-utf8.png') });
     await convert();
     check('a UTF-8 file: converted forward', sameBytes((await download()).bytes, linux(['866'], brief)));
   }
   // A file that is no text, and one that every code page reads alike:
-  // said so, and no row marked best.
-  for (const [name, bytes, kind, said] of [
-    ['picture.bin', Buffer.from(Array.from({ length: 3000 }, (_, i) => (i * 7919) % 256)), 'binary', /^This file does not look like text in any code page/],
-    ['plain.txt', 'Dear Sir,\nthe bill is enclosed.\n', 'ascii', /^This file is plain ASCII: every code page reads it alike/],
+  // said so, and no row marked best. Converting what is no text takes a
+  // second click.
+  for (const [name, bytes, kind, sentence, warn] of [
+    ['picture.png', Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n\0\0\0\rIHDR', 'latin1'),
+                                   Buffer.from(Array.from({ length: 3000 }, (_, i) => (i * 7919) % 256))]), 'binary',
+     /^This file does not look like text/, true],
+    ['plain.txt', 'Dear Sir,\nthe bill is enclosed.\n', 'ascii', /^Plain ASCII: it reads the same in every code page/, false],
   ]) {
-    await pick(writeInput(name, bytes));
+    const path = writeInput(name, bytes);
+    await pick(path);
     const rows = await previewRows();
-    const note = await guessNote();
-    check(`${name}: told as ${kind}, no row marked best`, (await page.getAttribute('#preview', 'data-guess')) === kind &&
-          said.test(note) && rows.length === 12 && rows.every((row) => !row.best && !row.checked && row.note === ''),
-          () => `${note} ${JSON.stringify(rows.slice(0, 2))}`);
+    const words = await said();
+    check(`${name}: told as ${kind}, no row marked best`, words.kind === kind && sentence.test(words.sentence) &&
+          rows.length === (kind === 'binary' ? 0 : 1) && rows.every((row) => !row.best && !row.checked),
+          () => `${JSON.stringify(words)} ${JSON.stringify(rows.slice(0, 2))}`);
+    await settings('forward', '866');
+    await page.click('#convert');
+    if (warn) {
+      const first = await page.evaluate(() => ({ error: document.getElementById('error').textContent,
+        label: document.getElementById('convert').textContent, run: !document.getElementById('cancel').disabled,
+        result: document.getElementById('download').hasAttribute('href') }));
+      check(`${name}: the first Convert warns and converts nothing`, !first.run && !first.result &&
+            /most likely damage it\. To convert it all the same, press Convert anyway\.$/.test(first.error) &&
+            first.label === 'Convert anyway', () => JSON.stringify(first));
+      await page.click('#convert');
+    }
+    await page.waitForSelector('#download[href]');
+    check(`${name}: converted ${warn ? 'on the second click' : 'at once'}`, sameBytes((await download()).bytes, linux(['866'], path)));
   }
   // A guess of little confidence: still ranked, its best row picked, and
   // said to be unsure.
   {
-    await pick(writeInput('unsure.txt', Buffer.from('x\x80y\n', 'latin1')));
+    const unsure = writeInput('unsure.txt', Buffer.from('x\x80y\n', 'latin1'));
+    await pick(unsure);
     const rows = await previewRows();
-    const note = await guessNote();
+    const words = await said();
+    const lines = rankingLines(unsure);
     check('an unsure guess is said to be', rows[0].best && rows[0].checked && rows[0].note.startsWith('most likely, unsure') &&
-          / The guess is unsure: check the rows below\./.test(note), () => `${note} ${JSON.stringify(rows[0])}`);
+          / The guess is unsure: check the readings below\.$/.test(words.detail) && / code page \S+, perhaps\.$/.test(words.sentence),
+          () => `${JSON.stringify(words)} ${JSON.stringify(rows[0])}`);
+    check('an unsure guess names the next group, with varuroru-guess\'s figure', parseFloat(lines[1][0]) >= 0.5 &&
+          words.detail.includes(`. Next: ${lines[1][1]} (${Math.round(parseFloat(lines[1][0]))}%).`),
+          () => `${JSON.stringify(words.detail)} ${JSON.stringify(lines.slice(0, 2))}`);
+  }
+  // The guess's other words, as a newer guess may answer: said plainly,
+  // with what to do, and converted only on a second click.
+  for (const [word, expected] of [
+    ['unknown', /^None of the twelve code pages reads this file as text\./],
+    ['windows-1251', /^This file seems to be in windows-1251, which is none of the twelve code pages\./],
+    ['koi8-r', /^This file seems to be in koi8-r/],
+  ]) {
+    await page.evaluate((answer) => {
+      window.realGuess = window.realGuess || varuroruConverter.guess;
+      varuroruConverter.guess = () => ({ kind: answer === 'unknown' ? 'unknown' : 'foreign', word: answer, groups: [],
+                                         lowConfidence: false, binary: false });
+    }, word);
+    await pick(writeInput(`${word}.txt`, Buffer.from('\xcf\xf0\xe8\xe2\xe5\xf2\n', 'latin1')));
+    await page.evaluate(() => (varuroruConverter.guess = window.realGuess));
+    const words = await said();
+    check(`the guess's word ${word}: said plainly, with iconv to use`, words.guess === word && expected.test(words.sentence) &&
+          /iconv/.test(words.detail) && !words.directionSet && !words.encidSet, () => JSON.stringify(words));
+    await page.click('#convert');
+    check(`the guess's word ${word}: the first Convert converts nothing`, (await page.textContent('#convert')) === 'Convert anyway' &&
+          !(await page.getAttribute('#download', 'href')));
+  }
+  // UTF-16 with a byte order mark, both byte orders: told as UTF-16, and
+  // converted forward as its text in UTF-8 is.
+  for (const [name, order] of [['notepad-le.txt', 'utf16le'], ['notepad-be.txt', 'utf16be']]) {
+    const text = 'Příliš žluťoučký kůň — 120 €\r\nŠťastný 😀\r\n';
+    let bytes = Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, 'utf16le')]);
+    if (order === 'utf16be') bytes = Buffer.from(bytes).swap16();
+    const path = writeInput(name, bytes);
+    await pick(path);
+    const words = await said();
+    check(`${name}: told as UTF-16`, words.kind === 'utf16' && /^UTF-16 text \((little|big)-endian\)/.test(words.sentence) &&
+          (await page.inputValue('#direction')) === 'forward', () => JSON.stringify(words));
+    await settings('forward', '852');
+    await convert();
+    const got = await download();
+    const expected = linux(['852'], writeInput(`${name}.utf8`, text));
+    check(`${name}: converted as its UTF-8 text`, sameBytes(got.bytes, expected), () => difference(got.bytes, expected));
+    const message = await page.textContent('#message');
+    check(`${name}: the status says it was read as UTF-16`, /read as UTF-16, to code page 852\.$/.test(message), () => message);
   }
   await pick(letter);
   await settings('forward', '437');
+  await page.click('#preview-all');
   await page.check('#preview [data-encid="866"] input');
   await page.check('#preview [data-encid="852"] input');
   check('the chosen row sets the conversion', (await page.inputValue('#direction')) === 'reverse' &&
-        (await page.inputValue('#encid')) === '852' && (await page.textContent('#map-name')) === '852');
+        (await page.inputValue('#encid')) === '852');
   await convert();
   check('after a conversion the focus is on the download', await page.evaluate(() => document.activeElement.id === 'download'));
+  {
+    const shown = await page.evaluate(() => ({ link: document.getElementById('download').textContent,
+      head: document.getElementById('result-preview').textContent, lacks: document.getElementById('lacks').hidden,
+      convertPrimary: !document.getElementById('convert').classList.contains('done') }));
+    const expectedHead = letterText.replace(/\n$/, '');
+    check('after a run: the download says the result\'s name and size, and shows its first lines',
+          /^Download LETTER\.utf8\.txt \(\d+ bytes\)$/.test(shown.link) && shown.head === expectedHead && !shown.convertPrimary,
+          () => JSON.stringify(shown));
+    check('after a reverse run the lacks panel stays hidden', shown.lacks);
+  }
   check('the chosen row converts the file', sameBytes((await download()).bytes, linux(['-r', '852'], letter)));
   await page.screenshot({ path: join(outDir, 'page.png'), fullPage: true });
   {
-    // A run locks the preview's rows, which a UTF-8 file has none of.
+    // A run locks the readings' rows.
     const locked = await page.evaluate(() => {
       document.getElementById('convert').click();
       return [...document.querySelectorAll('#preview input')].map((input) => input.disabled);
     });
-    check('a run locks the preview rows', locked.length === 12 && locked.every(Boolean), () => JSON.stringify(locked));
+    check('a run locks the readings', locked.length > 3 && locked.every(Boolean), () => JSON.stringify(locked));
     await page.waitForSelector('#cancel:disabled');
-    check('the preview rows are free again after the run',
+    check('the readings are free again after the run',
           await page.evaluate(() => [...document.querySelectorAll('#preview input')].every((e) => !e.disabled)));
   }
 
-  // ---- The grid of every code page ----
+  // ---- The map of every code page ----
 
-  const encids = await page.$$eval('#encid option', (options) => options.map((option) => option.value));
-  check('twelve code pages to choose from', encids.length === 12, () => JSON.stringify(encids));
+  const encids = await page.$$eval('#map-encid option', (options) => options.map((option) => option.value));
+  check('twelve code pages to choose from', encids.length === 12 &&
+        JSON.stringify(encids) === JSON.stringify(await page.$$eval('#encid option', (options) => options.map((o) => o.value))),
+        () => JSON.stringify(encids));
   for (const encid of encids) {
-    await page.selectOption('#encid', encid);
+    await page.selectOption('#map-encid', encid);
     const dumpPath = join(files, `${encid}.bin`);
     rmSync(dumpPath, { force: true });
     execFileSync(linuxProgram, ['-d', encid, dumpPath]);
     const dump = readFileSync(dumpPath);
-    const cells = await page.$$eval('#map td', (found) =>
+    const cells = await page.$$eval('#map tbody td', (found) =>
       found.map((cell) => ({
         byte: cell.dataset.byte,
         codepoint: cell.dataset.codepoint,
         char: cell.querySelector('.char').textContent,
         shows: cell.querySelector('.byte').textContent + ' ' + cell.querySelector('.codepoint').textContent,
-        kind: cell.className,
+        kind: [...cell.classList].filter((name) => name !== 'selected').join(' '),
+        name: cell.querySelector('button').getAttribute('aria-label'),
       })));
     const faults = [];
     if (cells.length !== 128) faults.push(`${cells.length} cells`);
     cells.forEach((cell, i) => {
       const codepoint = dump.readUInt16LE(2 * i);
       const name = 'U+' + codepoint.toString(16).toUpperCase().padStart(4, '0');
-      const label = { 0x3f: ['undefined', 'undefined'], 0xa0: ['invisible', 'NBSP'], 0xad: ['invisible', 'SHY'] }[codepoint];
+      const label = { 0x3f: ['undefined', 'none'], 0xa0: ['invisible', 'NBSP'], 0xad: ['invisible', 'SHY'] }[codepoint];
       const [kind, char] = label || ['', String.fromCodePoint(codepoint)];
-      const shows = `${(128 + i).toString(16).toUpperCase()} ${name}`;
+      const byte = (128 + i).toString(16).toUpperCase();
+      const spoken = codepoint === 0x3f ? `byte ${byte}: undefined in this code page, reads as ?` : `byte ${byte}: ${char}, ${name}`;
       if (cell.byte !== String(128 + i) || cell.codepoint !== name || cell.char !== char || cell.kind !== kind ||
-          cell.shows !== shows)
+          cell.shows !== `${byte} ${name}` || cell.name !== spoken)
         faults.push(`${JSON.stringify(cell)}, expected byte ${128 + i} ${name} ${JSON.stringify(char)} ${kind}`);
     });
-    check(`the grid of ${encid}`, faults.length === 0, () => faults.slice(0, 4).join('\n  '));
+    check(`the map of ${encid}`, faults.length === 0, () => faults.slice(0, 4).join('\n  '));
   }
   {
     const heads = await page.$$eval('#map tr', (rows) => rows.map((row) => row.cells[0].textContent + '|' +
@@ -397,13 +531,30 @@ try {
     const expected = ['|' + [...'0123456789ABCDEF'].map((digit) => '_' + digit).join(','),
                       ...[...'89ABCDEF'].map((digit) => `${digit}_|`)];
     check('the map\'s column and row headers', JSON.stringify(heads) === JSON.stringify(expected), () => JSON.stringify(heads));
+    // The keyboard: one stop for the grid, the arrows move the choice;
+    // the detail's place does not move.
+    await page.selectOption('#map-encid', '852');
+    await page.click('#map tbody td[data-byte="138"]');
+    const before = await page.evaluate(() => document.getElementById('map').getBoundingClientRect().top);
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowDown');
+    const moved = await page.evaluate(() => ({
+      focused: document.activeElement.closest('td')?.dataset.byte,
+      selected: [...document.querySelectorAll('#map td.selected')].map((cell) => cell.dataset.byte),
+      stops: [...document.querySelectorAll('#map button')].filter((button) => button.tabIndex === 0).length,
+      detail: document.getElementById('map-detail').textContent,
+      top: document.getElementById('map').getBoundingClientRect().top,
+    }));
+    check('the map from the keyboard: the arrows move the chosen cell, one Tab stop',
+          moved.focused === '155' && JSON.stringify(moved.selected) === '["155"]' && moved.stops === 1 &&
+          moved.detail === 'byte 9B: Ť, U+0164' && moved.top === before, () => JSON.stringify(moved));
   }
 
   // ---- A large file, a cancelled run ----
 
   await pick(large);
   check('a large UTF-8 file, guessed on its first MiB, is told as UTF-8',
-        (await page.getAttribute('#preview', 'data-guess')) === 'utf8');
+        (await page.getAttribute('#chosen', 'data-kind')) === 'utf8');
   await settings('forward', '852');
   await page.evaluate(() => {
     // Every value the progress bar takes, and whether it was shown.
@@ -492,6 +643,13 @@ try {
     check('a file that can not be read: one status at a time', message === '', () => message);
     check('a file that can not be read: nothing to download', (await page.isHidden('#result')) &&
           (await page.getAttribute('#download', 'href')) === null);
+    // Back, and picked again as the message asks: the page takes it anew.
+    writeFileSync(vanishing, czech + czech);
+    await pick(vanishing);
+    await convert();
+    const again = await page.textContent('#error');
+    check('the same file picked again after a change is read anew', again === '' &&
+          sameBytes((await download()).bytes, linux(['852'], vanishing)), () => again);
   }
 
   // The sections below work on small files. One that fails ends with a
@@ -519,6 +677,11 @@ try {
     ['LETTER.852', 'forward', '852', 'LETTER.852.txt'],
     ['brief.852.txt', 'reverse', '852', 'brief.utf8.txt'],
     ['notes', 'forward', '437', 'notes.437.txt'],
+    ['brief.utf8.txt', 'forward', '852', 'brief.852.txt'],
+    ['notes.UTF-8.txt', 'forward', '852', 'notes.852.txt'],
+    ['notes.utf-8', 'forward', '866', 'notes.866.txt'],
+    ['archive.tar.gz', 'forward', '852', 'archive.852.tar.gz'],
+    ['ARCHIVE.852.TAR.GZ', 'reverse', '852', 'ARCHIVE.utf8.TAR.GZ'],
   ]) {
     mkdirSync(join(files, 'names', direction + encid), { recursive: true });
     await pick(writeInput(join('names', direction + encid, name), 'text\n'));
@@ -550,6 +713,10 @@ try {
     check('values above U+10FFFF are listed as their escapes', problems.length === before && shown.error === '' &&
           JSON.stringify(shown.items) === JSON.stringify([['U+110000', '\\u110000 × 2'], ['U+1FFFFF', '\\u1FFFFF × 1']]),
           () => JSON.stringify(shown) + problems.slice(before).join(' '));
+    // A lone surrogate's value, the last of them: the escape alone.
+    const lone = await lacks('surrogate.txt', Buffer.from([0x78, 0xed, 0xbf, 0xbf, 0x79]), '852');
+    check('a lone surrogate is listed as its escape', JSON.stringify(lone.items) === JSON.stringify([['U+DFFF', '\\uDFFF × 1']]),
+          () => JSON.stringify(lone.items));
   });
   await section(async () => {
     const shown = await lacks('ff.txt', Buffer.alloc(3000, 0xff), '852');
@@ -572,10 +739,11 @@ try {
           more.items[50][1] === 'and 2 more', () => JSON.stringify(more.items.slice(48)));
     await lacks('euro.txt', '€\n', '852');
     const again = await lacks('euro-again.txt', '€\n', '852');
-    check('the list of a second run holds its own items alone', JSON.stringify(again.items) === JSON.stringify([['U+20AC', '€ U+20AC × 1']]),
+    check('the list of a second run holds its own items alone, each as the escape written',
+          JSON.stringify(again.items) === JSON.stringify([['U+20AC', '€ \\u20AC × 1']]),
           () => JSON.stringify(again.items));
     const shy = await lacks('shy.txt', 'a\u00adb\n', '437');
-    check('a soft hyphen is listed by its label', JSON.stringify(shy.items) === JSON.stringify([['U+00AD', 'SHY U+00AD × 1']]),
+    check('a soft hyphen is listed by its label', JSON.stringify(shy.items) === JSON.stringify([['U+00AD', 'SHY \\u00AD × 1']]),
           () => JSON.stringify(shy.items));
   });
   await section(async () => {
@@ -592,26 +760,34 @@ try {
 
   async function previewRow(name, bytes, encid) {
     await pick(writeInput(name, bytes));
-    return page.$eval(`#preview [data-encid="${encid}"] .preview-text`, (found) => found.textContent).catch(() => null);
+    return page.$eval(`#preview [data-encids~="${encid}"] .preview-text`, (found) => found.textContent).catch(() => null);
   }
   check('the preview shows five lines', (await previewRow('seven.txt', '1\n2\n3\n4\n5\n6\n7\n', '437')) === '1\n2\n3\n4\n5');
   await section(async () => {
     const crlf = await previewRow('crlf.txt', Buffer.from('caf\x82\r\nx\r\n', 'latin1'), '437');
     check('the preview drops the CR of CR LF', crlf === 'café\nx', () => JSON.stringify(crlf));
-    const del = await previewRow('del.txt', Buffer.from('a\x7fb\x01\n'), '852');
-    check('the preview shows DEL and other controls as pictures', del === 'a\u2421b\u2401', () => JSON.stringify(del));
+    // No text, so no readings: the result's first lines show them.
+    await pick(writeInput('del.txt', Buffer.from('a\x7fb\x01\n')));
+    await settings('reverse', '852');
+    await page.click('#convert');
+    await page.click('#convert');
+    await page.waitForSelector('#download[href]');
+    const del = await page.textContent('#result-preview');
+    check('the result\'s first lines show DEL and other controls as pictures', del === 'a\u2421b\u2401', () => JSON.stringify(del));
   });
   await section(async () => {
     await pick(empty);
     const rows = await page.$$eval('#preview [data-encid]', (found) => found.length);
-    const text = await page.textContent('#preview');
-    check('an empty file: no preview rows, and a sentence', rows === 0 && /The file is empty\./.test(text), () => `${rows} rows, ${text}`);
-    await pick(writeInput('one.txt', 'x'));
-    const info = await page.textContent('#file-info');
-    check('a one-byte file is "1 byte"', info === 'one.txt, 1 byte', () => info);
+    const text = await page.textContent('#guess-sentence');
+    check('an empty file: no readings, and a sentence', rows === 0 && text === 'The file is empty.', () => `${rows} rows, ${text}`);
+    for (const [size, expected] of [[1, '1 byte'], [999, '999 bytes'], [500000, '500.0 kB'], [1500000, '1.5 MB']]) {
+      await pick(writeInput(`size${size}.txt`, Buffer.alloc(size, 0x61)));
+      const info = await page.textContent('#file-info');
+      check(`a file of ${size} bytes is "${expected}"`, info === `size${size}.txt, ${expected}`, () => info);
+    }
   });
 
-  // ---- A new file while a run goes on, crashed runs, dropped things ----
+  // ---- A new file while a run goes on, crashed runs ----
 
   await section(async () => {
     await pick(large);
@@ -654,28 +830,169 @@ try {
           shown.message === '' && shown.free && shown.result && shown.focus === 'convert', () => JSON.stringify(shown));
   }
   });
+  // ---- Several files at once ----
+
+  const batchRows = () => page.$$eval('#batch tr', (rows) => rows.map((row) => ({
+    name: row.dataset.name, guess: row.dataset.guess, state: row.dataset.state })));
+  async function pickMany(paths, input = '#file') {
+    await page.setInputFiles(input, paths);
+    await page.waitForSelector('#batch-box[data-ready]');
+  }
+  // Converts every row, and unzips what is offered.
+  async function convertAll() {
+    await page.click('#convert');
+    await page.waitForSelector('#cancel:disabled');
+    const got = await download();
+    return { name: got.name, entries: unzipSync(new Uint8Array(got.bytes)) };
+  }
+  // Whether the zip holds exactly the results expected, { name: bytes }.
+  function checkZip(label, zip, expected) {
+    const names = Object.keys(zip.entries).sort();
+    check(`${label}: the zip's names are the single downloads'`, JSON.stringify(names) === JSON.stringify(Object.keys(expected).sort()),
+          () => `${JSON.stringify(names)}, expected ${JSON.stringify(Object.keys(expected).sort())}`);
+    for (const [name, bytes] of Object.entries(expected))
+      if (zip.entries[name])
+        check(`${label}: ${name} in the zip holds the Linux program's bytes`, sameBytes(zip.entries[name], bytes),
+              () => difference(zip.entries[name], bytes));
+  }
+  const picture = join(files, 'picture.png');
+  const plain = join(files, 'plain.txt');
   await section(async () => {
     await pick(brief);
-    // As Chromium hands a drop to the page: the files, and an entry each.
+    await settings('forward', '852');
+    const paths = [brief, letter, russian866, picture, plain];
+    await pickMany(paths);
+    const rows = await batchRows();
+    const expectedRows = paths.map((path) => ({ name: path.split('/').pop(), guess: guessWord(path),
+                                                state: path === picture ? 'skipped' : 'ready' }));
+    check('several files: a row each, with its guess, the file that is no text left out',
+          JSON.stringify(rows) === JSON.stringify(expectedRows), () => `${JSON.stringify(rows)}, expected ${JSON.stringify(expectedRows)}`);
+    check('several files: one Convert for all', (await page.textContent('#convert')) === 'Convert all 5 files' &&
+          (await page.isHidden('#controls')));
+    await accessible(page, 'several files');
+    const zip = await convertAll();
+    check('several files: the download is a zip', zip.name === 'converted.zip', () => zip.name);
+    checkZip('several files', zip, {
+      'brief.852.txt': linux(['852'], brief), 'LETTER.utf8.txt': linux(['-r', '852'], letter),
+      'PRIVET.utf8.txt': linux(['-r', '866'], russian866), 'plain.852.txt': linux(['852'], plain),
+    });
+    const states = (await batchRows()).map((row) => row.state);
+    check('several files: each row converted', JSON.stringify(states) === '["done","done","done","skipped","done"]',
+          () => JSON.stringify(states));
+    const note = await page.textContent('#result-left-out');
+    check('several files: the file left out is named', note === 'Left out, as set in the list: picture.png.', () => note);
+    await accessible(page, 'several files, converted');
+    // A row's conversion changed by hand.
+    await pickMany([brief, letter]);
+    await page.selectOption('#batch tr[data-name="brief.txt"] select[aria-label^="Code page"]', '866');
+    await page.selectOption('#batch tr[data-name="LETTER.852"] select[aria-label^="Conversion"]', 'forward');
+    checkZip('rows changed by hand', await convertAll(), {
+      'brief.866.txt': linux(['866'], brief), 'LETTER.852.txt': linux(['852'], letter) });
+  });
+  await section(async () => {
+    // A file gone before the run: marked in its row, left out of the zip
+    // with a note; the others go on.
+    const going = writeInput('going.txt', czech);
+    await pickMany([brief, going, letter]);
+    rmSync(going);
+    const zip = await convertAll();
+    checkZip('a file gone before the run', zip, { 'brief.852.txt': linux(['852'], brief), 'LETTER.utf8.txt': linux(['-r', '852'], letter) });
+    const rows = await batchRows();
+    check('a file gone before the run: its row failed', JSON.stringify(rows.map((row) => row.state)) === '["done","failed","done"]',
+          () => JSON.stringify(rows));
+    const note = await page.textContent('#result-left-out');
+    check('a file gone before the run: said so', /^One file could not be read .* and is not in the zip: going\.txt\.$/.test(note), () => note);
+  });
+  await section(async () => {
+    // A picked folder: its files with their folders, in a zip named so.
+    const folder = join(files, 'letters');
+    mkdirSync(join(folder, 'old'), { recursive: true });
+    writeFileSync(join(folder, 'brief.txt'), czech);
+    writeFileSync(join(folder, 'old', 'LETTER.852'), readFileSync(letter));
+    await pickMany(folder, '#folder');
+    const names = (await batchRows()).map((row) => row.name).sort();
+    check('a picked folder: a row for each file, named with its folders',
+          JSON.stringify(names) === JSON.stringify(['letters/brief.txt', 'letters/old/LETTER.852']), () => JSON.stringify(names));
+    const zip = await convertAll();
+    check('a picked folder: the zip is named after it', zip.name === 'letters.zip', () => zip.name);
+    checkZip('a picked folder', zip, { 'letters/brief.852.txt': linux(['852'], brief),
+                                       'letters/old/LETTER.utf8.txt': linux(['-r', '852'], letter) });
+  });
+  await section(async () => {
+    // Cancel while a file converts: nothing offered, the rows ready again.
+    await pickMany([large, brief]);
+    await page.click('#convert');
+    await page.waitForSelector('#batch tr[data-state="converting"]');
+    await page.click('#cancel');
+    const shown = await page.evaluate(() => ({ message: document.getElementById('message').textContent,
+      href: document.getElementById('download').getAttribute('href'), free: !document.getElementById('convert').disabled }));
+    const states = (await batchRows()).map((row) => row.state);
+    check('a cancelled batch offers nothing, its rows ready again', shown.message === 'Cancelled: no zip was made.' &&
+          shown.href === null && shown.free && JSON.stringify(states) === '["ready","ready"]', () => JSON.stringify({ shown, states }));
+    const zip = await convertAll();
+    checkZip('a batch after Cancel', zip, { 'large.852.txt': linux(['852'], large), 'brief.852.txt': linux(['852'], brief) });
+  });
+  await section(async () => {
+    // As Chromium hands a drop to the page: the files, and an entry each;
+    // a folder's entry lists its own.
     const dropped = (entries) => page.evaluate((given) => {
-      const files = given.map(({ name }) => new File(['some text\n'], name));
+      const fileEntry = (path) => {
+        const name = path.split('/').pop();
+        const file = new File(['some text ' + path + '\n'], name);
+        return { file, entry: { name, fullPath: '/' + path, isFile: true, isDirectory: false, file: (take) => take(file) } };
+      };
+      const folderEntry = (path, inner) => ({ name: path.split('/').pop(), fullPath: '/' + path, isFile: false, isDirectory: true,
+        createReader: () => {
+          let given = false;
+          return { readEntries: (take) => { take(given ? [] : inner); given = true; } };
+        } });
+      const build = (item) => item.folder
+        ? { file: new File([], item.name), entry: folderEntry(item.name, item.inner.map((inner) => build({ ...inner, name: `${item.name}/${inner.name}` }).entry)) }
+        : fileEntry(item.name);
+      const built = given.map(build);
       const event = new Event('drop', { bubbles: true, cancelable: true });
       Object.defineProperty(event, 'dataTransfer', { value: {
-        files,
-        items: given.map(({ name, folder }, i) => ({ kind: 'file', webkitGetAsEntry: () => ({ name, isDirectory: folder, isFile: !folder }),
-                                                    getAsFile: () => files[i] })),
+        files: built.map(({ file }) => file),
+        items: built.map(({ file, entry }) => ({ kind: 'file', webkitGetAsEntry: () => entry, getAsFile: () => file })),
       } });
       document.getElementById('drop').dispatchEvent(event);
     }, entries);
-    await dropped([{ name: 'letters', folder: true }]);
-    const folder = await page.textContent('#error');
-    check('a dropped folder: said to be one', folder === 'letters is a folder, and a folder can\'t be converted: drop a file from it.' &&
-          (await page.textContent('#file-info')).startsWith('brief.txt'), () => folder);
-    await dropped([{ name: 'first.txt', folder: false }, { name: 'second.txt', folder: false }, { name: 'third.txt', folder: false }]);
-    await page.waitForFunction(() => document.getElementById('preview').dataset.shows === 'first.txt');
-    const two = await page.textContent('#message');
-    check('three dropped files: the first taken, and said so',
-          two === 'Only one file is converted at a time: first.txt was taken, and the other 2 were left.', () => two);
+    await dropped([{ name: 'letters', folder: true, inner: [{ name: 'one.txt' }, { name: 'inner', folder: true, inner: [{ name: 'two.txt' }] }] }]);
+    await page.waitForSelector('#batch-box[data-ready]');
+    const folder = (await batchRows()).map((row) => row.name);
+    check('a dropped folder: a row for each file in it', JSON.stringify(folder) === '["letters/one.txt","letters/inner/two.txt"]',
+          () => JSON.stringify(folder));
+    const zip = await convertAll();
+    check('a dropped folder: its zip keeps the folders', zip.name === 'letters.zip' &&
+          JSON.stringify(Object.keys(zip.entries)) === '["letters/one.852.txt","letters/inner/two.852.txt"]' &&
+          Buffer.from(zip.entries['letters/inner/two.852.txt']).toString() === 'some text letters/inner/two.txt\n',
+          () => `${zip.name} ${JSON.stringify(Object.keys(zip.entries))}`);
+    await dropped([{ name: 'first.txt' }, { name: 'second.txt' }, { name: 'third.txt' }]);
+    await page.waitForFunction(() => document.querySelectorAll('#batch tr').length === 3 &&
+                                     document.getElementById('batch-box').dataset.ready);
+    const three = (await batchRows()).map((row) => row.name);
+    check('three dropped files: a row each', JSON.stringify(three) === '["first.txt","second.txt","third.txt"]', () => JSON.stringify(three));
+    await dropped([{ name: 'only.txt' }]);
+    await page.waitForFunction(() => document.getElementById('chosen').dataset.shows === 'only.txt');
+    check('one dropped file: told by itself', (await page.isHidden('#batch-box')) && (await page.isVisible('#controls')));
+  });
+  await section(async () => {
+    // Exactly as much as the guess reads, ending in a lead byte alone: the
+    // whole file, so no sequence goes on past it.
+    const limit = await page.evaluate(() => varuroruConverter.guessReadLimit(varuroruPage.state.module));
+    const body = Buffer.from(czech.repeat(Math.ceil(limit / czech.length)));
+    const path = writeInput('ends-in-c5.txt', Buffer.concat([body.subarray(0, limit - 1), Buffer.from([0xc5])]));
+    await pick(path);
+    const words = await said();
+    check('a file of exactly the guess\'s read ending in a lone lead byte: varuroru-guess\'s answer',
+          statSync(path).size === limit && words.guess === guessWord(path) && words.kind !== 'utf8', () => JSON.stringify(words));
+    // ASCII as far as the guess reads, and letters past it: said to hold
+    // only that far.
+    const later = writeInput('ascii-then-czech.txt', Buffer.concat([Buffer.alloc(limit, 0x61), Buffer.from(czech)]));
+    await pick(later);
+    const past = await said();
+    check('a file ASCII as far as the guess reads: said to be so only that far', past.kind === 'ascii' &&
+          past.detail === 'That holds as far as the guess read, the first megabyte: the rest may differ.', () => JSON.stringify(past));
   });
 
   // ---- Widths and schemes: a desk, a phone, the narrowest phone; light and dark ----
@@ -703,18 +1020,24 @@ try {
       return { r: 255, g: 255, b: 255, a: 1 };
     };
     const found = [];
-    const text = ['header h1', 'header p', 'h2', '.field label', '#file-info', 'section > p', '#message', '#error',
-                  '#download', '#lacks-summary', '#lacks-list li', '.preview-encid', '.preview-text', '.preview-note',
-                  '.preview-best', '.preview-row[data-best] .preview-encid', '#preview-guess', '#map th',
-                  '#map .char', '#map .byte', '#map .codepoint', '#map td.invisible .char', '.legend', '#convert'];
+    const text = ['header h1', 'header p', 'h2', '.field label', '.set-by', '#file-info', '#guess-sentence', '#guess-detail',
+                  '#preview-panel > p', '#message', '#error', '#download', '#result-preview', '#lacks-summary', '#lacks-list li',
+                  '.preview-encid', '.preview-text', '.preview-note', '.preview-best', '.preview-row[data-best] .preview-encid',
+                  '.pick', '.pick-folder', '.drop .hint', '#map-box summary', '#map-box > p', '#map th', '#map .char',
+                  '#map .byte', '#map .codepoint', '#map td.invisible .char', '#map td.undefined .char', '#map-detail',
+                  '.legend', '#convert'];
     for (const selector of text)
       for (const element of [...document.querySelectorAll(selector)].slice(0, 3))
         found.push([`text of ${selector}`, ratio(rgb(getComputedStyle(element).color), ground(element)), 4.5]);
     for (const selector of ['#direction', '#encid', '#cancel'])
       found.push([`border of ${selector}`, ratio(rgb(getComputedStyle(document.querySelector(selector)).borderTopColor),
                                                  ground(document.querySelector(selector).parentElement)), 3]);
-    const button = document.getElementById('convert');
-    found.push(['the Convert button', ratio(rgb(getComputedStyle(button).backgroundColor), ground(button.parentElement)), 3]);
+    // The primary action: Convert, or once there is a result, the download.
+    const button = document.querySelector('#convert:not(.done)') || document.getElementById('download');
+    found.push([`the primary action, #${button.id}`, ratio(rgb(getComputedStyle(button).backgroundColor), ground(button.parentElement)), 3]);
+    for (const selector of ['#convert', '.pick'])
+      found.push([`the border of ${selector}`, ratio(rgb(getComputedStyle(document.querySelector(selector)).borderTopColor),
+                                                   ground(document.querySelector(selector).parentElement)), 3]);
     const focused = document.activeElement;
     const ring = getComputedStyle(focused);
     found.push([`the focus ring of #${focused.id}`, ring.outlineStyle === 'none' ? 0 : ratio(rgb(ring.outlineColor), ground(focused.parentElement)), 3]);
@@ -745,7 +1068,7 @@ try {
                               'DOS_do_noveho_pocitace_bez_jedine_mezery_v_nazvu_souboru_kopie_2.txt', czech);
   check('the long name has 214 characters', longName.split('/').pop().length === 214);
   await section(async () => {
-  for (const [width, scheme] of [[1280, 'light'], [1280, 'dark'], [375, 'light'], [375, 'dark'], [320, 'light']]) {
+  for (const [width, scheme] of [[1280, 'light'], [1280, 'dark'], [375, 'light'], [375, 'dark'], [320, 'light'], [320, 'dark']]) {
     const phone = width < 600;
     const context = await browser.newContext({ viewport: { width, height: 900 }, colorScheme: scheme, acceptDownloads: true,
                                                ...(phone ? { isMobile: true, hasTouch: true } : {}) });
@@ -758,8 +1081,40 @@ try {
     if (scheme === 'dark') await view.evaluate(() => (document.documentElement.dataset.expectDark = 'yes'));
     const choose = async (path) => {
       await view.setInputFiles('#file', path);
-      await view.waitForFunction((shown) => document.getElementById('preview').dataset.shows === shown, path.split('/').pop());
+      await view.waitForFunction((shown) => document.getElementById('chosen').dataset.shows === shown, path.split('/').pop());
     };
+    // Each state: axe-core's rules, and a screenshot of the whole page.
+    const shoot = async (state) => {
+      await view.evaluate(() => document.activeElement && document.activeElement.blur && document.activeElement.blur());
+      await accessible(view, `${label}, ${state}`);
+      // The whole page in the viewport: a full-page capture would drop
+      // the phone's touch emulation, and show what a phone does not.
+      await view.setViewportSize({ width, height: await view.evaluate(() => document.documentElement.scrollHeight) });
+      await view.screenshot({ path: join(outDir, 'shots', `${state}-${width}-${scheme}.png`) });
+      await view.setViewportSize({ width, height: 900 });
+    };
+    await startScreen(view, label);
+    const top = await view.evaluate(() => document.querySelector('header h1').getBoundingClientRect().top);
+    check(`${label}: the heading keeps off the top edge`, top >= 8, () => `${top} px`);
+    // Every code page's label whole in its choice.
+    const cut = await view.evaluate(() => {
+      const select = document.getElementById('encid');
+      document.getElementById('controls').hidden = false;
+      const probe = document.createElement('span');
+      probe.style.font = getComputedStyle(select).font;
+      probe.style.whiteSpace = 'pre';
+      document.body.append(probe);
+      const room = select.getBoundingClientRect().width - 40;
+      const long = [...select.options].map((option) => {
+        probe.textContent = option.textContent;
+        return [option.textContent, probe.getBoundingClientRect().width];
+      }).filter(([, needs]) => needs > room);
+      probe.remove();
+      document.getElementById('controls').hidden = true;
+      return long.map(([text, needs]) => `${text}: ${needs.toFixed(0)} px in ${room.toFixed(0)}`);
+    });
+    check(`${label}: no code page's label is cut`, cut.length === 0, () => cut.join('\n  '));
+    await shoot('start');
     // The long name, converted into a code page that lacks some of it.
     await choose(longName);
     await view.selectOption('#direction', 'forward');
@@ -769,8 +1124,11 @@ try {
     const long = await overflows(view);
     check(`${label}: a long name sticks out nowhere`, long.length === 0, () => long.join('\n  '));
     check(`${label}: the whole name in a title`, (await view.getAttribute('#download', 'title')) === 'Prehled' + longName.split('/Prehled')[1].replace('.txt', '.852.txt'));
-    // The letter, read right in the preview and converted.
+    // The letter, read right in the readings and converted.
     await choose(letter);
+    const reach = await view.evaluate(() => document.getElementById('convert').getBoundingClientRect().bottom);
+    check(`${label}: Convert is on the first screen once a file is chosen`, reach <= 900, () => `${reach} px`);
+    await shoot('chosen');
     await view.check('#preview [data-encid="852"] input');
     await view.click('#convert');
     await view.waitForSelector('#result:not([hidden])');
@@ -781,16 +1139,35 @@ try {
     for (const [name, value, needed] of await contrasts(view))
       check(`${label}: ${name} at ${value.toFixed(2)}:1`, value >= needed, () => `needs ${needed}:1`);
     check(`${label}: "or drop" only where a file can be dropped`, (await view.isVisible('.drop .hint')) === !phone);
-    if (phone) {
-      await view.tap('#map td[data-byte="138"]');
-      const detail = await view.evaluate(() => document.getElementById('map-detail')?.textContent);
-      check(`${label}: a touched cell tells its code point`, /^byte 8A: U\+[0-9A-F]{4}$/.test(detail), () => detail);
-    }
-    await view.evaluate(() => document.activeElement.blur());
-    // The whole page in the viewport: a full-page capture would drop the
-    // phone's touch emulation, and show what a phone does not.
-    await view.setViewportSize({ width, height: await view.evaluate(() => document.documentElement.scrollHeight) });
-    await view.screenshot({ path: join(outDir, `page-${width}-${scheme}.png`) });
+    await shoot('converted');
+    // The map, a code page with undefined bytes and a no-break space.
+    await view.click('#map-box summary');
+    await view.selectOption('#map-encid', '1252');
+    if (phone) await view.tap('#map td[data-byte="138"]');
+    else await view.click('#map td[data-byte="138"]');
+    const detail = await view.evaluate(() => document.getElementById('map-detail').textContent);
+    check(`${label}: a touched cell tells its code point`, detail === 'byte 8A: Š, U+0160', () => detail);
+    const mapShown = await overflows(view);
+    check(`${label}: the map's labels fit their cells`, mapShown.length === 0, () => mapShown.join('\n  '));
+    for (const [name, value, needed] of (await contrasts(view)).filter(([name]) => /map/.test(name)))
+      check(`${label}, the map: ${name} at ${value.toFixed(2)}:1`, value >= needed, () => `needs ${needed}:1`);
+    await shoot('map');
+    await view.locator('#map-panel').screenshot({ path: join(outDir, 'shots', `map-alone-${width}-${scheme}.png`) });
+    await view.click('#map-box summary');
+    // What is no text: the warning of the first click.
+    await choose(join(files, 'picture.png'));
+    await view.click('#convert');
+    await shoot('warning');
+    await choose(brief);
+    await shoot('utf8');
+    await view.setInputFiles('#file', [brief, letter, russian866, join(files, 'picture.png'), longName]);
+    await view.waitForSelector('#batch-box[data-ready]');
+    const batchShown = await overflows(view);
+    check(`${label}: the list of files sticks out nowhere`, batchShown.length === 0, () => batchShown.join('\n  '));
+    await shoot('batch');
+    await view.click('#convert');
+    await view.waitForSelector('#download[href]');
+    await shoot('batch-done');
     await context.close();
   }
   });
@@ -807,8 +1184,8 @@ try {
       const shown = await view.evaluate(() => ({
         webAssembly: typeof WebAssembly,
         error: document.getElementById('error').textContent,
-        disabled: ['file', 'direction', 'encid', 'convert'].filter((id) => !document.getElementById(id).disabled),
-        panels: ['preview-panel', 'map-panel'].filter((id) => !document.getElementById(id).hidden),
+        disabled: ['file', 'folder', 'direction', 'encid', 'convert'].filter((id) => !document.getElementById(id).disabled),
+        panels: ['map-panel'].filter((id) => !document.getElementById(id).hidden),
       }));
       check('without WebAssembly: said plainly, and nothing offered that can\'t work', shown.webAssembly === 'undefined' &&
             /has WebAssembly turned off, or lacks it/.test(shown.error) && shown.disabled.length === 0 && shown.panels.length === 0,
