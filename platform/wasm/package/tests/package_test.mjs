@@ -306,9 +306,11 @@ test('a stream of nothing writes nothing; a large stream is the program\'s bytes
 // ---- The guess ----
 
 // As varuroru-guess -a prints it: the word, then a line per group, for all
-// but UTF-8.
+// but UTF-8; an answer that is no page (unknown, another encoding's name)
+// first in the ranking, without a share.
 function printed(guess) {
   let text = `${guess.word}${guess.lowConfidence ? ' (low confidence)' : ''}\n`;
+  if (guess.kind === 'unknown' || guess.kind === 'foreign') text += `     -  ${guess.word}\n`;
   if (guess.kind !== 'utf8')
     for (const group of guess.groups)
       text += `${(group.confidence * 100).toFixed(1)}%`.padStart(6) + `  ${group.pages.join(' ')}\n`;
