@@ -24,6 +24,7 @@ get_filename_component(VARURORU_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 # the small entry that calls run().
 set(VARURORU_SOURCES
     ${VARURORU_ROOT}/src/varuroru.cpp
+    ${VARURORU_ROOT}/src/command_line.cpp
     ${VARURORU_ROOT}/src/engine.cpp
     ${VARURORU_ROOT}/src/codepages.cpp
     ${VARURORU_ROOT}/src/bytestream.cpp)

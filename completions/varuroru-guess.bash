@@ -3,6 +3,7 @@
 # The command lines are
 #   varuroru-guess [--] file...
 #   varuroru-guess -a file...
+#   varuroru-guess -t file...
 # so the first word is an option or a file, and every word after it a file.
 
 _varuroru_guess()
@@ -11,7 +12,7 @@ _varuroru_guess()
 
     COMPREPLY=()
     if [[ $COMP_CWORD -eq 1 && $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "-a --" -- "$cur"))
+        COMPREPLY=($(compgen -W "-a -t --" -- "$cur"))
         return
     fi
     # File names may hold blanks: split the list at line ends only.

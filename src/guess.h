@@ -3,19 +3,22 @@
 // stream, memory of a fixed size in the caller's GuessState.
 //
 // What it reads: the first guessReadLimit bytes (1 MiB) of the input;
-// more are ignored. All of them are checked for UTF-8, for bytes above
-// 0x7F and for control bytes, and the bytes above 0x7F present are
-// collected to tell which pages read the input alike. The readings are
-// scored on the first guessScoredPairs pairs of neighbouring bytes that
-// hold a byte above 0x7F, and the first guessScoredPairs pairs of two
-// ASCII bytes, which bounds the time a guess takes. A pair of two ASCII
-// bytes reads the same in every page: it tells only the language.
+// more are ignored. All of them are checked for UTF-8, UTF-16, bytes above
+// 0x7F and control bytes, and the bytes above 0x7F present are counted to
+// tell which pages read the input alike. The readings are scored on the
+// first guessScoredPairs pairs of neighbouring bytes that hold a byte above
+// 0x7F, which bounds the time a guess takes; a pair of two ASCII bytes
+// reads the same in every page and tells nothing.
 //
 // Each page's reading is scored with the model of guess_model.h under
-// every language the page is written in; all the scored pairs choose the
-// language, and the pairs with a byte above 0x7F under it score the page.
-// Pages that map every byte above 0x7F present to the same code points
-// read the input alike: they form one group, whatever their scores.
+// every language the page can write, and the likeliest language scores
+// it. Only what tells pages apart decides between them: a sign costs the
+// same in every language, and a page that leaves a byte of the input
+// undefined is no candidate. Pages that map every byte above 0x7F present
+// to the same code points read the input alike: they form one group,
+// whatever their scores. The encodings outside the registry are scored
+// too: where one reads the input plainly better than every page, it is
+// named; where nothing reads it as text, the answer is "unknown".
 #ifndef VARURORU_GUESS_H
 #define VARURORU_GUESS_H
 
@@ -27,6 +30,16 @@
 
 constexpr std::size_t guessReadLimit = 1024 * 1024;
 constexpr int guessScoredPairs = 8192;
+
+// The order in which a group's pages are named: the older, commoner page
+// before the one made from it, so that 437 names ASCII and 866 names a
+// group of 866 and 808. Sized by its list, which must name every page of
+// the registry once.
+constexpr const char* guessNamingOrder[] = {"437", "850", "852", "866", "1252", "1250",
+                                            "775", "857", "858", "808", "kam", "maz"};
+static_assert(sizeof guessNamingOrder / sizeof guessNamingOrder[0] == codePageCount,
+              "guessNamingOrder must list every page of the registry: a page added there needs its place "
+              "here, and its languages in the guess's model (guess_model.cpp's pageLanguages)");
 
 enum class GuessKind {
     empty,     // no byte at all: every page reads it alike
@@ -42,9 +55,9 @@ struct GuessGroup {
     std::uint16_t pages;    // bit i: registry[i]
     std::uint8_t named;     // the registry index of the page to name for it
     std::uint16_t permille; // confidence, 0..1000; the groups' add up to about 1000
-    std::int32_t cost;      // the best reading's cost against its language's mean, in
-                            // 1/16 of the model's units: lower is likelier
-    std::uint32_t highCost; // its own cost, in the model's units
+    std::int32_t cost;      // the best reading's cost in the model's units, lower is
+                            // likelier; INT32_MAX for pages that leave a byte undefined
+    std::uint32_t highCost; // the same, unsigned
 };
 
 struct GuessResult {
@@ -54,6 +67,7 @@ struct GuessResult {
     // ends, Ctrl-Z and escape), or its best reading scores worse than the
     // model's text does, or the best group is no likelier than all the
     // others together.
+    // A confidence of 1000 needs readings that differ in many letters.
     bool lowConfidence;
     // The first of those: a NUL byte, or too many controls for text.
     bool binary;
@@ -70,25 +84,39 @@ struct GuessResult {
     bool partial;
 };
 
+// The pages a reading is scored in: the registry's, then the encodings
+// outside it that the guess can name.
+constexpr int guessPageCount = codePageCount + guessmodel::foreignPageCount;
+
 // The state of one guess, fed a piece at a time.
 struct GuessState {
-    std::uint16_t tables[codePageCount][tableSize];
-    guessmodel::Symbol symbols[codePageCount][tableSize];
-    std::uint32_t costs[codePageCount][guessmodel::mostPageLanguages];  // of the pairs with a byte above 0x7F
-    std::uint32_t asciiCosts[guessmodel::mostLanguages];               // of the pairs of ASCII bytes
-    std::uint8_t present[tableSize / 8];  // bytes 0x80..0xFF seen
+    std::uint16_t tables[guessPageCount][tableSize];
+    std::uint16_t symbols[guessPageCount][2 * tableSize];  // of every byte
+    // The pairs scored, each distinct pair once with how often it came: the
+    // readings are scored on them when the guess is finished.
+    std::uint16_t pairCounts[2 * tableSize][2 * tableSize];
+    std::uint16_t pairs[guessScoredPairs];  // before << 8 | after, in the order first seen
+    int pairCount;
+    std::uint32_t counts[tableSize];          // of each byte 0x80..0xFF
+    std::uint32_t small[2];                   // bytes 0x00..0x07 at even and odd offsets
+    unsigned char start[2];                   // the first two bytes
+    // Each page's languages, from the model.
+    const std::uint8_t* readAs[guessPageCount];
+    int readAsCount[guessPageCount];
     std::size_t bytesRead;
     std::size_t controls;
     bool nul;
     bool high;
     int scoredPairs;
-    int asciiPairs;
     int previous;  // the byte before the next one, '\n' at the start
-    // UTF-8: continuation bytes still owed and the range of the next one.
+    // UTF-8: continuation bytes still owed, the range of the next one, and
+    // the code point they build.
     int owed;
     int nextLow, nextHigh;
+    std::uint32_t codepoint;
     bool utf8Valid;
     bool utf8Multibyte;
+    std::uint32_t utf8Cost;  // of its characters above U+007F, read as UTF-8
 };
 
 void guessStart(GuessState& state);

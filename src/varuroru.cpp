@@ -6,6 +6,7 @@
 
 #include "bytestream.h"
 #include "codepages.h"
+#include "command_line.h"
 #include "engine.h"
 #include "profile_contract.h"
 #include "streams.h"
@@ -18,12 +19,9 @@
 
 namespace {
 
-// Exit codes.
-constexpr int exitSuccess = 0;
+// Exit codes beside command_line.h's: exitInputFailed is also an input
+// that is the output, exitUsage an unknown option.
 constexpr int exitBadEncodingOrDump = 1;  // unknown encid; dump file refused
-constexpr int exitInputFailed = 2;        // input can't be opened or read, or is the output
-constexpr int exitUnknownOption = 3;
-constexpr int exitOutputFailed = 4;       // standard output can't be written or closed
 
 constexpr char helpFirstPiece[] =
     "varuroru v" VARURORU_VERSION " Copyright (C) 2026 the varuroru authors\n"
@@ -48,21 +46,6 @@ constexpr char listHeading[] =
 
 unsigned char inputBuffer[profile::inputBufferSize];
 unsigned char outputBuffer[profile::outputBufferSize];
-
-void lineOutput(ByteSink& output, const char* text)
-{
-    writeText(output, text);
-    writeByte(output, '\n');
-}
-
-// A failure that standard output can't carry, told on standard error.
-void reportOnStandardError(const char* message)
-{
-    unsigned char buffer[64];
-    ByteSink errors = sinkOverStream(io::standardError(), buffer, sizeof buffer);
-    lineOutput(errors, message);
-    flushSink(errors);
-}
 
 // The list text: the heading, a row for each code page with its encid
 // right-aligned in five places, and an empty line.
@@ -126,7 +109,7 @@ int runMode(int argc, char* argv[], std::uint16_t* lookuptable, ByteSink& output
             reverse = true;
         } else if (!stringsEqual(argv[1], "-d")) {
             lineOutput(output, "ERROR: Unknown option.");
-            return exitUnknownOption;
+            return exitUsage;
         }
         break;
     case 2:
@@ -189,10 +172,5 @@ int run(int argc, char* argv[])
     std::memcpy(lookuptable, defaultTable, sizeof lookuptable);
 
     ByteSink output = sinkOverStream(io::standardOutput(), outputBuffer, sizeof outputBuffer);
-    int exitCode = runMode(argc, argv, lookuptable, output);
-    if (!finishSink(output)) {
-        reportOnStandardError("ERROR: Failed to write output.");
-        exitCode = exitOutputFailed;
-    }
-    return exitCode;
+    return finishStandardOutput(output, runMode(argc, argv, lookuptable, output));
 }

@@ -16,8 +16,6 @@ work=$(mktemp -d)
 trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
 . "$(dirname "$0")/../tally.sh"
 cd "$work" || exit 1
-# Nothing a case runs writes more than this, or runs longer.
-ulimit -f 1024
 
 # The fixtures. Czech and Russian text as varuroru writes it into 852 and
 # 866; UTF-8; ASCII; nothing; a program's first bytes; a directory.
@@ -35,6 +33,19 @@ cp czech.852 'žluťoučký kůň.852'
 mkdir 'složka'
 printf 'secret\n' > locked.txt
 chmod 000 locked.txt
+# Russian in two encodings that are none of the twelve, as glibc's iconv
+# writes them: windows-1251, and UTF-16 with its byte order mark.
+iconv -f utf-8 -t windows-1251 russian.txt > russian.1251
+{ printf '\xff\xfe'; iconv -f utf-8 -t utf-16le russian.txt; } > russian.utf16
+# Bytes above 127 in no order a language has (the ZX81's generator):
+# no page reads them as text.
+LC_ALL=C awk 'BEGIN { x = 1; for (i = 0; i < 2048; i++) { x = (x * 75 + 74) % 65537; printf "%c", 128 + x % 128 } }' > noise.bin
+# A link to a folder is a directory as well.
+ln -s folder link
+# ASCII for the first MiB, the Czech letters after it.
+{ head -c 1048576 /dev/zero | tr '\0' 'a'; cat czech.852; } > late.852
+# Nothing a case runs writes more than this, or runs longer.
+ulimit -f 1024
 
 help_first_line=$("${launcher[@]}" "$guess" | head -n 1)
 all_pages='437 775 808 850 852 857 858 866 1250 1252 kam maz'
@@ -73,6 +84,26 @@ row()
     else pass; fi
 }
 
+# line_row NAME EXIT PATTERN WORD...: a single line of standard output that
+# the extended regular expression PATTERN matches whole, nothing on
+# standard error; for the fields that the model's figures decide.
+line_row()
+{
+    local name=$1 code=$2 pattern=$3
+    shift 3
+    case=$name
+    launched out "$@"
+    if [ "$got" -ne "$code" ] || [ "$(wc -l < out)" -ne 1 ] || ! grep -Eqx -- "$pattern" out || [ -s err ]; then
+        fail "$name: exit $got (want $code)"
+        echo "  standard output:"; sed 's/^/    /' out
+        echo "  wanted, a line of: $pattern"
+        echo "  standard error:"; sed 's/^/    /' err
+    else pass; fi
+}
+t=$'\t'
+# A sure guess's confidence, which the model's figures decide.
+sure='(100|[5-9][0-9])\.[0-9]'
+
 row "852 text" 0 '852\n' '' czech.852
 row "866 text" 0 '866\n' '' russian.866
 row "UTF-8" 0 'utf-8\n' '' czech.txt
@@ -93,10 +124,67 @@ row "read error" 2 '' '/proc/self/mem: ERROR: Failed to read input file.\n' /pro
 # The files that can be read are guessed all the same.
 row "one of several missing" 2 'czech.852: 852\nascii.txt: 437\n' 'nothing.txt: ERROR: Failed to open input file.\n' \
     czech.852 nothing.txt ascii.txt
+row "link to a directory" 2 '' 'link: ERROR: Input file is a directory.\n' link
 row "unknown option" 3 '' 'ERROR: Unknown option.\n' -x czech.852
 row "ranking of nothing" 3 '' 'ERROR: No input file.\n' -a
+row "table of nothing" 3 '' 'ERROR: No input file.\n' -t
+# Several rankings, an empty line between each two; none after the last.
+row "rankings of several files" 0 \
+    "ascii.txt: 437\n100.0%%  $all_pages\n\nczech.txt: utf-8\n\nprogram.bin: 437 (low confidence)\n100.0%%  $all_pages\n" '' \
+    -a ascii.txt czech.txt program.bin
+# Another encoding: its name, which the ranking puts above the pages, with
+# no confidence of its own; in the table, kind "other" and no confidence.
+row "another encoding" 0 'windows-1251\n' '' russian.1251
+case="another encoding ranked"
+launched out -a russian.1251 russian.utf16
+if [ "$got" -eq 0 ] && [ ! -s err ] && [ "$(head -n 2 out)" = "russian.1251: windows-1251
+     -  windows-1251" ] && [ "$(grep -A 1 '^russian.utf16: ' out)" = "russian.utf16: utf-16le
+     -  utf-16le" ] && [ "$(grep -c '^$' out)" -eq 1 ]; then pass; else
+    fail "another encoding ranked: exit $got"; sed 's/^/    /' out err
+fi
+row "another encoding in the table" 0 'russian.1251\twindows-1251\tother\t-\t-\nrussian.utf16\tutf-16le\tother\t-\t-\n' '' \
+    -t russian.1251 russian.utf16
+# unknown: a word, and a low confidence, that no page reads the bytes.
+row "unknown" 0 'unknown\n' 'noise.bin: WARNING: Low confidence in the guess.\n' noise.bin
+row "unknown in the table" 0 'noise.bin\tunknown\tunknown\t-\tlow-confidence\n' '' -t noise.bin
+case="unknown ranked"
+launched out -a noise.bin
+if [ "$got" -eq 0 ] && [ ! -s err ] && [ "$(head -n 2 out)" = "unknown (low confidence)
+     -  unknown" ] && [ "$(wc -l < out)" -gt 2 ]; then pass; else
+    fail "unknown ranked: exit $got"; sed 's/^/    /' out err
+fi
+# ASCII as far as the read goes, the letters after it: 437, and said so.
+row "ASCII as far as read" 0 '437\n' 'late.852: WARNING: The first MiB is ASCII and the rest was not read.\n' late.852
+row "ASCII as far as read, ranked" 0 "437 (ASCII as far as read)\n100.0%%  $all_pages\n" '' -a late.852
+# The line for scripts: name, word, kind, confidence, warnings; a line for
+# one file too, and none for a file that can't be read.
+row "table" 0 'czech.txt\tutf-8\tutf-8\t100.0\t-\nascii.txt\t437\tascii\t100.0\t-\nempty.txt\t437\tempty\t100.0\t-\n' '' \
+    -t czech.txt ascii.txt empty.txt
+line_row "table of a code page" 0 "czech\\.852${t}852${t}codepage$t$sure$t-" -t czech.852
+line_row "table of another" 0 "russian\\.866${t}866${t}codepage$t$sure$t-" -t russian.866
+row "table's warnings" 0 'program.bin\t437\tascii\t100.0\tlow-confidence,binary\nlate.852\t437\tascii\t100.0\tascii-so-far\n' '' \
+    -t program.bin late.852
+row "table without the unreadable" 2 'ascii.txt\t437\tascii\t100.0\t-\n' 'nothing.txt: ERROR: Failed to open input file.\n' \
+    -t nothing.txt ascii.txt
 row "-- ends the options" 0 '852\n' '' -- czech.852
 row "a file named -" 2 '' '-: ERROR: Failed to open input file.\n' -
+
+# A name with a control character is quoted, its controls escaped, so that
+# each file stays one line; so is one that begins with a double quote.
+# Linux alone: Wine gives such names no Windows form.
+if [ "${#launcher[@]}" -eq 0 ]; then
+    cp czech.852 $'new\nline.852'
+    cp ascii.txt $'tab\tand\033escape\177 "q" \\.txt'
+    cp ascii.txt '"quoted'
+    row "name with a newline" 0 '"new\\nline.852": 852\nascii.txt: 437\n' '' $'new\nline.852' ascii.txt
+    line_row "name with a newline in the table" 0 '"new\\nline\.852"'"${t}852${t}codepage$t$sure$t-" -t $'new\nline.852'
+    row "name with controls, ranked" 0 \
+        '"tab\\tand\\033escape\\177 \\"q\\" \\\\.txt": 437\n100.0%%  '"$all_pages"'\n\n"\\"quoted": 437\n100.0%%  '"$all_pages"'\n' '' \
+        -a $'tab\tand\033escape\177 "q" \\.txt' '"quoted'
+    row "name with a newline not found" 2 '' '"no\\nsuch": ERROR: Failed to open input file.\n' $'no\nsuch'
+    cp program.bin $'bin\nary'
+    row "name with a newline, a warning" 0 '437\n' '"bin\\nary": WARNING: Low confidence in the guess.\n' $'bin\nary'
+fi
 
 # A file that can't be read: for root, whom no mode stops, as another user.
 # Not through a launcher as root: Wine runs for no user but the owner of

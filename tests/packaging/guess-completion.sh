@@ -14,9 +14,10 @@ files='-odd.txt|letter.txt|notes one.txt|sub'
 # First word: a file, or an option once a hyphen is typed.
 check "$files" varuroru-guess ''
 check 'notes one.txt' varuroru-guess n
-check '-a|--' varuroru-guess -
+check '-a|-t|--' varuroru-guess -
 # Every later word is a file, one that begins with a hyphen too.
 check "$files" varuroru-guess -a ''
+check "$files" varuroru-guess -t ''
 check '-odd.txt' varuroru-guess -a -
 check 'letter.txt' varuroru-guess notes\ one.txt l
 

@@ -13,7 +13,7 @@ manpage=$1 program=$2 release=$3 date=$4
 read_manpage "$manpage"
 
 # Every message held in the program.
-contains_messages "$program" '\(ERROR\|WARNING\): [A-Za-z ]*\.' 7
+contains_messages "$program" '\(ERROR\|WARNING\): [A-Za-z ]*\.' 8
 
 for section in SYNOPSIS DESCRIPTION OPTIONS 'LOW CONFIDENCE' 'EXIT STATUS' DIAGNOSTICS EXAMPLES; do
     if grep -qx "$section" "$scratch/page"; then pass; else fail "the manual page has no section $section"; fi

@@ -1,12 +1,14 @@
 """The texts the guess's model learns from and the benchmark tests it on.
 
-Both read Debian's packages as installed: the translated manual pages
-under /usr/share/man/LANG and, for languages without them, the
-hunspell/myspell word lists under /usr/share/hunspell. Each manual page
-file (and each word of a word list) falls on one side of a fixed split,
-decided by a hash of its name alone: the generator reads only the
-training side, the benchmark only the held-out side, so no text is on
-both.
+All are read from Debian's packages as installed: the translated manual
+pages under /usr/share/man/LANG, the messages of Firefox ESR's language
+packs (their .ftl, .properties and .dtd files: real sentences in every
+language here), and the hunspell/myspell word lists. Each file (each
+word of a word list) falls on one side of a fixed split, decided by a
+hash of its name alone: the generator reads only the training side, the
+benchmark only the held-out side, so no text is on both. A language
+pack's file is named without its locale, so a message held out in one
+language is held out in all.
 """
 
 import glob
@@ -14,50 +16,56 @@ import gzip
 import hashlib
 import os
 import re
+import subprocess
 import unicodedata
+import zipfile
 
-# Language: (kind, Debian package, where it installs its files).
+# Language: its manual pages (package, where they install), its Firefox
+# language pack (package, locale) and its word list (package, stem), where
+# Debian has them.
 SOURCES = {
-    'cs': ('man', 'manpages-cs', '/usr/share/man/cs'),
-    'sk': ('words', 'hunspell-sk', '/usr/share/hunspell/sk_SK'),
-    'pl': ('man', 'manpages-pl', '/usr/share/man/pl'),
-    'hu': ('man', 'manpages-hu', '/usr/share/man/hu'),
-    'hr': ('words', 'hunspell-hr', '/usr/share/hunspell/hr_HR'),
-    'sl': ('words', 'hunspell-sl', '/usr/share/hunspell/sl_SI'),
-    'ru': ('man', 'manpages-ru', '/usr/share/man/ru'),
-    'tr': ('man', 'manpages-tr', '/usr/share/man/tr'),
-    'lt': ('words', 'hunspell-lt', '/usr/share/hunspell/lt_LT'),
-    'lv': ('words', 'hunspell-lv', '/usr/share/hunspell/lv_LV'),
-    'et': ('words', 'myspell-et', '/usr/share/hunspell/et_EE'),
-    'de': ('man', 'manpages-de', '/usr/share/man/de'),
-    'fr': ('man', 'manpages-fr', '/usr/share/man/fr'),
-    'es': ('man', 'manpages-es', '/usr/share/man/es'),
-    'pt': ('man', 'manpages-pt-br', '/usr/share/man/pt_BR'),
-    'it': ('man', 'manpages-it', '/usr/share/man/it'),
-    'nl': ('man', 'manpages-nl', '/usr/share/man/nl'),
-    'da': ('man', 'manpages-da', '/usr/share/man/da'),
-    'sv': ('man', 'manpages-sv', '/usr/share/man/sv'),
-    'no': ('man', 'manpages-nb', '/usr/share/man/nb'),
-    'fi': ('man', 'manpages-fi', '/usr/share/man/fi'),
-    'is': ('words', 'hunspell-is', '/usr/share/hunspell/is_IS'),
-    'ca': ('words', 'hunspell-ca', '/usr/share/hunspell/ca'),
+    'cs': (('manpages-cs', '/usr/share/man/cs'), ('firefox-esr-l10n-cs', 'cs'), None),
+    'sk': (None, ('firefox-esr-l10n-sk', 'sk'), ('hunspell-sk', '/usr/share/hunspell/sk_SK')),
+    'pl': (('manpages-pl', '/usr/share/man/pl'), ('firefox-esr-l10n-pl', 'pl'), None),
+    'hu': (('manpages-hu', '/usr/share/man/hu'), ('firefox-esr-l10n-hu', 'hu'), None),
+    'hr': (None, ('firefox-esr-l10n-hr', 'hr'), ('hunspell-hr', '/usr/share/hunspell/hr_HR')),
+    'sl': (None, ('firefox-esr-l10n-sl', 'sl'), ('hunspell-sl', '/usr/share/hunspell/sl_SI')),
+    'ru': (('manpages-ru', '/usr/share/man/ru'), ('firefox-esr-l10n-ru', 'ru'), None),
+    'tr': (('manpages-tr', '/usr/share/man/tr'), ('firefox-esr-l10n-tr', 'tr'), None),
+    'lt': (None, ('firefox-esr-l10n-lt', 'lt'), ('hunspell-lt', '/usr/share/hunspell/lt_LT')),
+    'lv': (None, ('firefox-esr-l10n-lv', 'lv'), ('hunspell-lv', '/usr/share/hunspell/lv_LV')),
+    'et': (None, ('firefox-esr-l10n-et', 'et'), ('myspell-et', '/usr/share/hunspell/et_EE')),
+    'de': (('manpages-de', '/usr/share/man/de'), ('firefox-esr-l10n-de', 'de'), None),
+    'fr': (('manpages-fr', '/usr/share/man/fr'), ('firefox-esr-l10n-fr', 'fr'), None),
+    'es': (('manpages-es', '/usr/share/man/es'), ('firefox-esr-l10n-es-es', 'es-ES'), None),
+    'pt': (('manpages-pt-br', '/usr/share/man/pt_BR'), ('firefox-esr-l10n-pt-pt', 'pt-PT'), None),
+    'it': (('manpages-it', '/usr/share/man/it'), ('firefox-esr-l10n-it', 'it'), None),
+    'nl': (('manpages-nl', '/usr/share/man/nl'), ('firefox-esr-l10n-nl', 'nl'), None),
+    'da': (('manpages-da', '/usr/share/man/da'), ('firefox-esr-l10n-da', 'da'), None),
+    'sv': (('manpages-sv', '/usr/share/man/sv'), ('firefox-esr-l10n-sv-se', 'sv-SE'), None),
+    'no': (('manpages-nb', '/usr/share/man/nb'), ('firefox-esr-l10n-nb-no', 'nb-NO'), None),
+    'fi': (('manpages-fi', '/usr/share/man/fi'), ('firefox-esr-l10n-fi', 'fi'), None),
+    'is': (None, ('firefox-esr-l10n-is', 'is'), ('hunspell-is', '/usr/share/hunspell/is_IS')),
+    'ca': (None, ('firefox-esr-l10n-ca', 'ca'), ('hunspell-ca', '/usr/share/hunspell/ca')),
 }
+LANGUAGE_PACKS = '/usr/lib/firefox-esr/browser/extensions'
 
-# The code pages each language is written in, and so the languages the
-# guess reads each page as.
+# The languages each code page can write (it holds their letters), and so
+# the languages the guess reads each page as; the generator checks them
+# against the tables.
 PAGES = {
-    '437': ['de', 'fr', 'es', 'pt', 'it', 'nl', 'da', 'sv', 'no', 'fi', 'is', 'ca'],
-    '775': ['lt', 'lv', 'et'],
+    '437': ['de', 'fr', 'es', 'it', 'nl', 'sv', 'fi', 'ca'],
+    '775': ['pl', 'sl', 'lt', 'lv', 'et', 'de', 'da', 'sv', 'no', 'fi'],
     '808': ['ru'],
-    '850': ['de', 'fr', 'es', 'pt', 'it', 'nl', 'da', 'sv', 'no', 'fi', 'is', 'ca'],
-    '852': ['cs', 'sk', 'pl', 'hu', 'hr', 'sl'],
-    '857': ['tr'],
-    '858': ['de', 'fr', 'es', 'pt', 'it', 'nl', 'da', 'sv', 'no', 'fi', 'is', 'ca'],
+    '850': ['et', 'de', 'fr', 'es', 'pt', 'it', 'nl', 'da', 'sv', 'no', 'fi', 'is', 'ca'],
+    '852': ['cs', 'sk', 'pl', 'hu', 'hr', 'sl', 'de', 'fi'],
+    '857': ['tr', 'et', 'de', 'fr', 'es', 'pt', 'it', 'nl', 'da', 'sv', 'no', 'fi', 'ca'],
+    '858': ['et', 'de', 'fr', 'es', 'pt', 'it', 'nl', 'da', 'sv', 'no', 'fi', 'is', 'ca'],
     '866': ['ru'],
-    '1250': ['cs', 'sk', 'pl', 'hu', 'hr', 'sl'],
-    '1252': ['de', 'fr', 'es', 'pt', 'it', 'nl', 'da', 'sv', 'no', 'fi', 'is', 'ca'],
-    'kam': ['cs', 'sk'],
-    'maz': ['pl'],
+    '1250': ['cs', 'sk', 'pl', 'hu', 'hr', 'sl', 'de', 'fi'],
+    '1252': ['et', 'de', 'fr', 'es', 'pt', 'it', 'nl', 'da', 'sv', 'no', 'fi', 'is', 'ca'],
+    'kam': ['cs', 'sk', 'sl', 'de', 'fi'],
+    'maz': ['pl', 'de', 'fr', 'nl', 'fi'],
 }
 ENCIDS = ['437', '775', '808', '850', '852', '857', '858', '866', '1250', '1252', 'kam', 'maz']
 
@@ -68,7 +76,16 @@ def held_out(name):
 
 
 def packages():
-    return sorted({package for _, package, _ in SOURCES.values()})
+    return sorted({source[0] for sources in SOURCES.values() for source in sources if source})
+
+
+def versions():
+    """Each package's installed version, as dpkg has it."""
+    names = packages()
+    out = subprocess.run(['dpkg-query', '-W', '-f', '${Package} ${Version}\\n'] + names,
+                         check=True, capture_output=True, text=True).stdout
+    found = dict(line.split(' ', 1) for line in out.splitlines() if ' ' in line)
+    return [(name, found.get(name, '')) for name in names]
 
 
 # troff: the escapes that stand for a character, the rest dropped.
@@ -173,28 +190,115 @@ def word_list(stem):
     return words
 
 
+# Firefox's messages: a value's placeables, markup and format codes, none
+# of them text of its language, taken away.
+_FTL_ENTRY = re.compile(r'^(?:-?[A-Za-z][\w-]*|\s+\.[\w-]+)\s*=\s?(.*)$')
+_PROPERTIES_ENTRY = re.compile(r'^\s*[\w.@-]+\s*[=:]\s*(.*)$')
+_DTD_ENTRY = re.compile(r'<!ENTITY\s+\S+\s+"([^"]*)"\s*>')
+_MARKUP = re.compile(r'\{[^{}]*\}|<[^<>]*>|&[#\w]+;|%(?:\d\$)?[\w@]|\$\w+|#\d')
+_UNICODE_ESCAPE = re.compile(r'\\u([0-9A-Fa-f]{4})')
+# A message left in English: the language pack's file was not translated.
+_ENGLISH = re.compile(r'\b(the|you|your|this|that|with|are|will|have|been|which|when|please)\b', re.IGNORECASE)
+
+
+def message_values(name, raw):
+    """The text of each message of a language pack's file."""
+    if name.endswith('.dtd'):
+        values = _DTD_ENTRY.findall(raw)
+    else:
+        values = []
+        entry = _FTL_ENTRY if name.endswith('.ftl') else _PROPERTIES_ENTRY
+        for line in raw.split('\n'):
+            if line.lstrip().startswith(('#', '!', '[')):
+                continue
+            match = entry.match(line)
+            if match:
+                values.append(match.group(1))
+            elif name.endswith('.ftl') and line.startswith('    ') and values:
+                values[-1] += ' ' + line.strip()
+    result = []
+    for value in values:
+        value = _UNICODE_ESCAPE.sub(lambda m: chr(int(m.group(1), 16)), value)
+        value = _MARKUP.sub(' ', value.replace('\\n', ' ')).strip()
+        value = re.sub(r'\s+', ' ', value)
+        if sum(c.isalpha() for c in value) >= 3 and not _ENGLISH.search(value):
+            result.append(unicodedata.normalize('NFC', value))
+    return result
+
+
+def language_pack(locale):
+    """(name, text) of each message file of a Firefox language pack, the
+    name without the locale."""
+    path = os.path.join(LANGUAGE_PACKS, f'langpack-{locale}@firefox-esr.mozilla.org.xpi')
+    with zipfile.ZipFile(path) as pack:
+        for name in sorted(pack.namelist()):
+            if not name.endswith(('.ftl', '.properties', '.dtd')):
+                continue
+            values = message_values(name, pack.read(name).decode('utf-8', 'replace'))
+            if values:
+                yield name.replace(locale, 'LL'), '\n'.join(values)
+
+
+# Characters that draw: box drawing, blocks and shades, and the ASCII
+# that stands for them.
+_DRAWING = re.compile('[\u2500-\u259f]')
+_RUN = re.compile(r'([^\w\s])\1{2,}|[-+|=_*#~^<>/\\`\']{4,}')
+
+
+def cleaned(text):
+    """The text without what draws: the lines of trees, tables and ASCII
+    art, and runs of one sign, which no language writes."""
+    lines = []
+    for line in text.split('\n'):
+        if _DRAWING.search(line):
+            continue
+        line = _RUN.sub(' ', line)
+        marks = sum(1 for c in line if not (c.isalnum() or c.isspace()))
+        if marks * 3 > len(line) + 6:
+            continue
+        lines.append(line)
+    return '\n'.join(lines)
+
+
 def texts(language, want_held_out, limit):
     """(name, text) of the language's training or held-out side, in a fixed
-    order, up to limit characters in all."""
-    kind, _, where = SOURCES[language]
+    order, up to limit characters in all: its language pack's messages,
+    then its manual pages, then its word list, each source at most a
+    third of the limit if the others have text, and the word list, which
+    holds no sentences, no more than the language pack."""
+    manuals, pack, word_source = SOURCES[language]
+    share = limit // 3
     total = 0
-    if kind == 'man':
-        for path in manpage_files(where):
-            name = file_name(path, where)
+    taken = 0
+    for name, text in language_pack(pack[1]):
+        if held_out(name) != want_held_out:
+            continue
+        text = cleaned(text)
+        yield name, text
+        taken += len(text)
+        if taken >= share:
+            break
+    total += taken
+    pack_size = taken
+    if manuals:
+        taken = 0
+        for path in manpage_files(manuals[1]):
+            name = file_name(path, manuals[1])
             if held_out(name) != want_held_out:
                 continue
-            text = manpage_text(path)
+            text = cleaned(manpage_text(path))
             if not text:
                 continue
             yield name, text
-            total += len(text)
-            if total >= limit:
-                return
-    else:
-        words = [w for w in word_list(where) if held_out(w) == want_held_out]
+            taken += len(text)
+            if taken + total >= limit or (word_source and taken >= share):
+                break
+        total += taken
+    if word_source and total < limit:
+        words = [w for w in word_list(word_source[1]) if held_out(w) == want_held_out]
         # The words as running text: lines of ten, in a fixed shuffled
         # order so that neighbours are not all of one stem.
         words.sort(key=lambda w: hashlib.sha256(w.encode('utf-8')).digest())
         lines = [' '.join(words[i:i + 10]) for i in range(0, len(words), 10)]
-        text = '\n'.join(lines)[:limit]
-        yield os.path.basename(where) + '.dic', text
+        text = '\n'.join(lines)[:min(share, pack_size, limit - total)]
+        yield os.path.basename(word_source[1]) + '.dic', text

@@ -367,11 +367,15 @@ for (const page of pages) {
 // ---- The guess ----
 
 // The guess as varuroru-guess -a prints it: the word, then a line per
-// group, for all but UTF-8.
+// group, for all but UTF-8; an answer that is no page (unknown, another
+// encoding) on a line of its own above them.
 function printed(guess) {
-  let text = `${guess.word}${guess.lowConfidence ? ' (low confidence)' : ''}\n`;
-  if (guess.kind !== 'utf8')
-    for (const group of guess.groups) text += `${(group.confidence * 100).toFixed(1)}%`.padStart(6) + `  ${group.pages.join(' ')}\n`;
+  const asciiSoFar = guess.kind === 'ascii' && guess.partial;
+  let text = `${guess.word}${guess.lowConfidence ? ' (low confidence)' : ''}` +
+             `${asciiSoFar ? ' (ASCII as far as read)' : ''}\n`;
+  if (guess.kind === 'utf8') return text;
+  if (!pages.some((page) => page.encid === guess.word)) text += `     -  ${guess.word}\n`;
+  for (const group of guess.groups) text += `${(group.confidence * 100).toFixed(1)}%`.padStart(6) + `  ${group.pages.join(' ')}\n`;
   return text;
 }
 function guessedByTheProgram(bytes) {
@@ -431,7 +435,8 @@ for (const { name, bytes, expect } of [
   check(`the guess of ${name} is varuroru-guess's`, printed(guess) === expected,
         () => `${JSON.stringify(printed(guess))}, expected ${JSON.stringify(expected)}`);
   check(`the guess of ${name} names its best group's first page`,
-        guess.kind === 'utf8' || guess.word === guess.groups[0].pages[0], () => JSON.stringify(guess));
+        ['utf8', 'unknown', 'foreign'].includes(guess.kind) || guess.word === guess.groups[0].pages[0],
+        () => JSON.stringify(guess));
 }
 // A guess after all the others is the guess of the same bytes before
 // them: nothing carries over from one to the next.
