@@ -296,6 +296,10 @@ async function wholePath(browser, results) {
         await page.waitForSelector('#batch-box[data-ready]');
       }
       await page.click('#convert');
+      // A file the guess finds no page's text (the generated text, its
+      // words random letters, may be one) asks for a second click.
+      if (await page.evaluate(() => document.getElementById('convert').textContent === 'Convert anyway'))
+        await page.click('#convert');
       await page.waitForSelector('#download[href]');
       const { chosen, told, convert, offered } = await page.evaluate(() => window.benchTimes);
       seconds.push((told - chosen + offered - convert) / 1000);
