@@ -22,6 +22,7 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
+import { bareModule, convertIn, readerOver } from './bare-module.mjs';
 import { check, sameBytes, summary } from './checks.mjs';
 
 const [modulePath, wasmPath, rowsProgram, linuxProgram, guessProgram, scratch] = process.argv.slice(2);
@@ -91,34 +92,10 @@ function escapesMatch(lacks, out) {
          lacks.every(({ codePoint, escape }) => escape === '\\u' + codePoint.toString(16).toUpperCase().padStart(4, '0'));
 }
 
-// The bare module, its calls into the script those given: open() whether
-// there is an input, read(view) the count read into view or -1,
-// write(stream, view) whether it took the bytes. Runs "varuroru [-r]
-// encid" in it: the exit code.
-async function bare(reverse, encid, { open = () => true, read, write, watch = false }) {
-  let memory = null;
-  const instance = await WebAssembly.instantiate(compiled, { env: {
-    varuroru_open_input: () => (open() ? 1 : 0),
-    varuroru_read: (at, size) => read(new Uint8Array(memory.buffer, at, size)),
-    varuroru_write: (stream, at, size) => (write(stream, new Uint8Array(memory.buffer, at, size)) ? 1 : 0),
-    varuroru_escaped: () => {},
-  } });
-  const exports = instance.exports;
-  memory = exports.memory;
-  exports._initialize();
-  const index = varuroru.codePages().findIndex((page) => page.encid === encid);
-  return exports.varuroru_convert(reverse ? 1 : 0, exports.varuroru_encid(index), watch ? 1 : 0);
-}
-
-// An input over bytes held in memory.
-function readerOver(bytes) {
-  let position = 0;
-  return (view) => {
-    const count = Math.min(view.length, bytes.length - position);
-    view.set(bytes.subarray(position, position + count));
-    position += count;
-    return count;
-  };
+// Runs "varuroru [-r] encid" in a bare instance whose calls into the
+// script are those given (bare-module.mjs): the exit code.
+async function bare(reverse, encid, { watch = false, ...calls }) {
+  return convertIn(await bareModule(compiled, calls), reverse, encid, watch);
 }
 
 // ---- The conversion rows of the end-to-end table ----
