@@ -407,7 +407,7 @@ const char* utf16(const GuessState& state)
 }
 
 // A foreign answer needs a reading plainly better than every page's:
-// sixteen bits cheaper (and a quarter, for a short input, whose few
+// sixteen bits cheaper (and a sixteenth more, for a short input, whose few
 // letters an encoding full of letters reads well by chance), not that of
 // the page named, and not doubtful.
 constexpr std::int32_t foreignMargin = 16 * guessmodel::costUnitsPerBit;
@@ -429,7 +429,7 @@ void decide(const GuessState& state, const std::int32_t* costs, bool inputEnded,
     int foreign = bestForeign(costs, foreignCost);
     bool foreignBetter = foreign >= 0 && foreignCost != INT32_MAX &&
                          (best.cost == INT32_MAX ||
-                          static_cast<std::int64_t>(foreignCost) + foreignMargin + (length == 0 ? best.cost / 4 : 0) <
+                          static_cast<std::int64_t>(foreignCost) + foreignMargin + (length == 0 ? best.cost / 16 : 0) <
                               best.cost) &&
                          !readAlike(state, foreign, best.named) &&
                          static_cast<std::uint64_t>(foreignCost) / static_cast<std::uint64_t>(state.scoredPairs) <=
