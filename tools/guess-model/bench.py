@@ -423,9 +423,10 @@ def report(files, dropped, tally, words, catalogs):
 
 def speed(files, guesser, speed_program, workdir):
     """A guess of 1 MB in process, and the program's peak memory for 1 MB
-    and 100 MB."""
+    and 100 MB: Czech in 852, one language as a real file holds."""
     big = os.path.join(workdir, 'one-megabyte.852')
-    piece = b''.join(f.data for f in files if f.page == '852' and f.kind == 'plain' and f.size == 4000)
+    piece = b''.join(f.data for f in files
+                     if f.language == 'cs' and f.page == '852' and f.kind == 'plain' and f.size == 4000)
     with open(big, 'wb') as out:
         out.write((piece * (1_000_000 // len(piece) + 1))[:1_000_000])
     print()
@@ -441,7 +442,7 @@ def speed(files, guesser, speed_program, workdir):
               f'peak memory {done.stderr.decode().strip().splitlines()[-1]} kB')
     start = time.perf_counter()
     for _ in range(20):
-        subprocess.run([guesser, big], stdout=subprocess.DEVNULL, check=True)
+        subprocess.run([guesser, big], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     print(f'varuroru-guess as a process on 1 MB: {(time.perf_counter() - start) / 20 * 1000:.2f} ms a run, '
           'start-up included')
     os.remove(huge)

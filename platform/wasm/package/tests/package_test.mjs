@@ -306,14 +306,16 @@ test('a stream of nothing writes nothing; a large stream is the program\'s bytes
 // ---- The guess ----
 
 // As varuroru-guess -a prints it: the word, then a line per group, for all
-// but UTF-8; an answer that is no page (unknown, another encoding's name)
-// first in the ranking, without a share.
+// but UTF-8; an answer that is no page (unknown, another encoding) on a
+// line of its own above them.
 function printed(guess) {
-  let text = `${guess.word}${guess.lowConfidence ? ' (low confidence)' : ''}\n`;
+  const asciiSoFar = guess.kind === 'ascii' && guess.partial;
+  let text = `${guess.word}${guess.lowConfidence ? ' (low confidence)' : ''}` +
+             `${asciiSoFar ? ' (ASCII as far as read)' : ''}\n`;
+  if (guess.kind === 'utf8') return text;
   if (guess.kind === 'unknown' || guess.kind === 'foreign') text += `     -  ${guess.word}\n`;
-  if (guess.kind !== 'utf8')
-    for (const group of guess.groups)
-      text += `${(group.confidence * 100).toFixed(1)}%`.padStart(6) + `  ${group.pages.join(' ')}\n`;
+  for (const group of guess.groups)
+    text += `${(group.confidence * 100).toFixed(1)}%`.padStart(6) + `  ${group.pages.join(' ')}\n`;
   return text;
 }
 
