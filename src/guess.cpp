@@ -158,7 +158,10 @@ void takeUtf8(GuessState& state, int byte)
         state.codepoint = state.codepoint << 6 | static_cast<std::uint32_t>(byte & 0x3F);
         state.nextLow = 0x80;
         state.nextHigh = 0xBF;
-        if (--state.owed == 0) state.utf8Cost += utf8CharacterCost(state.codepoint);
+        if (--state.owed == 0) {
+            state.utf8Cost += utf8CharacterCost(state.codepoint);
+            ++state.utf8Sequences;
+        }
         return;
     }
     if (byte < 0x80) return;
@@ -407,7 +410,7 @@ const char* utf16(const GuessState& state)
 }
 
 // A foreign answer needs a reading plainly better than every page's:
-// sixteen bits cheaper (and a quarter, for a short input, whose few
+// sixteen bits cheaper (and a sixteenth more, for a short input, whose few
 // letters an encoding full of letters reads well by chance), not that of
 // the page named, and not doubtful.
 constexpr std::int32_t foreignMargin = 16 * guessmodel::costUnitsPerBit;
@@ -429,13 +432,16 @@ void decide(const GuessState& state, const std::int32_t* costs, bool inputEnded,
     int foreign = bestForeign(costs, foreignCost);
     bool foreignBetter = foreign >= 0 && foreignCost != INT32_MAX &&
                          (best.cost == INT32_MAX ||
-                          static_cast<std::int64_t>(foreignCost) + foreignMargin + (length == 0 ? best.cost / 4 : 0) <
+                          static_cast<std::int64_t>(foreignCost) + foreignMargin + (length == 0 ? best.cost / 16 : 0) <
                               best.cost) &&
                          !readAlike(state, foreign, best.named) &&
                          static_cast<std::uint64_t>(foreignCost) / static_cast<std::uint64_t>(state.scoredPairs) <=
                              doubtfulMean;
     const char* wide = state.nul || !state.high ? utf16(state) : nullptr;
-    bool cutUtf8 = state.utf8Valid && state.utf8Multibyte && state.owed > 0 && inputEnded;
+    // UTF-8 spoilt by a cut end or by faults after some of its characters
+    // is damaged UTF-8: neither unknown nor another encoding's.
+    bool damagedUtf8 = (state.utf8Valid && state.utf8Multibyte && state.owed > 0 && inputEnded) ||
+                       (!state.utf8Valid && state.utf8Sequences >= 2);
 
     result.binary = state.nul || state.controls * 32 > state.bytesRead;
     if (wide != nullptr) {
@@ -452,8 +458,8 @@ void decide(const GuessState& state, const std::int32_t* costs, bool inputEnded,
     else if (state.utf8Valid && state.utf8Multibyte && (state.owed == 0 || !inputEnded) &&
              (doubtful || best.cost == INT32_MAX || state.utf8Cost <= static_cast<std::uint32_t>(best.cost)))
         result.kind = GuessKind::utf8;
-    else if (cutUtf8)
-        result.kind = GuessKind::codePage;  // UTF-8 but for its end: no other encoding's, nor unknown
+    else if (damagedUtf8)
+        result.kind = GuessKind::codePage;
     else if (foreignBetter)
         result.kind = GuessKind::foreign;
     else if (notText)

@@ -117,6 +117,7 @@ struct GuessState {
     bool utf8Valid;
     bool utf8Multibyte;
     std::uint32_t utf8Cost;  // of its characters above U+007F, read as UTF-8
+    std::uint32_t utf8Sequences;  // of two or more bytes, complete, before any fault
 };
 
 void guessStart(GuessState& state);

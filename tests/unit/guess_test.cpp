@@ -258,15 +258,16 @@ TEST(Guess, Utf8CutAtTheBoundOfTheRead)
     EXPECT_EQ(result.kind, GuessKind::codePage);
 }
 
-// UTF-8 that only its cut end spoils is no UTF-8, but neither unknown nor
-// another encoding's: a page, unsure.
-TEST(Guess, Utf8CutAtItsEndIsAPage)
+// UTF-8 that its cut end or a few faults spoil is no UTF-8, but neither
+// unknown nor another encoding's: a page, unsure.
+TEST(Guess, DamagedUtf8IsAPage)
 {
-    std::string bytes = repeated("P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88\n", 2000);
-    bytes += "\xC5";
-    GuessResult result = guess(bytes);
-    EXPECT_EQ(result.kind, GuessKind::codePage);
-    EXPECT_TRUE(result.lowConfidence);
+    const std::string czech = repeated("P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88\n", 2000);
+    for (const std::string& bytes : {czech + "\xC5", czech + "\x80\xBF\xC3" "A\xED\xA0\x80\n" + czech}) {
+        GuessResult result = guess(bytes);
+        EXPECT_EQ(result.kind, GuessKind::codePage) << result.word;
+        EXPECT_TRUE(result.lowConfidence);
+    }
 }
 
 // One byte above 0x7F is too little to be sure of a page.
