@@ -460,6 +460,7 @@ def main():
     parser.add_argument('speed')
     parser.add_argument('workdir')
     arguments = parser.parse_args()
+    os.makedirs(arguments.workdir, exist_ok=True)
     tabs = tables(arguments.varuroru, arguments.workdir)
     files, dropped = make_files(tabs, arguments.workdir, arguments.samples, arguments.catalogs)
     answers, lines, seconds = answers_of(files, arguments.guesser, arguments.fast)
