@@ -3,7 +3,7 @@
 uchardet, chardet, charset-normalizer) read text files right, and how
 fast the guess is.
 
-    tools/guess-model/bench.py [--catalogs] [--fast] [--samples N] VARURORU VARURORU_GUESS GUESS_SPEED WORKDIR
+    tools/guess-model/bench.py [--fast] [--samples N] VARURORU VARURORU_GUESS GUESS_SPEED WORKDIR
 
 A run takes about five minutes, nearly all of it chardet's and
 charset-normalizer's; --fast leaves those two out (their columns show
@@ -11,12 +11,9 @@ charset-normalizer's; --fast leaves those two out (their columns show
 
 Its texts are the held-out side of the split in corpus.py (manual pages
 held out by file; for the languages that have only a word list, the
-held-out words, ten to a line): text the generator never reads. With
---catalogs they are instead the gettext catalogs (.mo files) that the
-installed packages hold: text of another kind from another source,
-which neither the model's generator nor the tuning of the guess may ever
-read. That set only judges; tune on the held-out side alone, or its
-figures measure nothing.
+held-out words, ten to a line): text the generator never reads. It
+reads nothing else: text of other kinds is for judging the guess from
+outside, and a tool here that read it would tune the guess on it.
 
 From each language's text it cuts pieces of 60, 200, 1,000 and 4,000
 characters holding a letter above U+007F, makes of each the kinds of
@@ -68,52 +65,7 @@ TOOLS = ['varuroru-guess'] + PEERS
 
 # The texts ---------------------------------------------------------------
 
-CATALOG_DIRECTORIES = {'pt': ['pt_BR', 'pt'], 'no': ['nb', 'no']}
-
-
-def mo_strings(path):
-    """The translations a gettext catalog holds, as text."""
-    data = open(path, 'rb').read()
-    if len(data) < 28:
-        return []
-    order = {b'\xde\x12\x04\x95': '<', b'\x95\x04\x12\xde': '>'}.get(data[:4])
-    if order is None:
-        return []
-    import struct
-    count, _, translations = struct.unpack(order + 'III', data[8:20])
-    result = []
-    for i in range(count):
-        length, offset = struct.unpack(order + 'II', data[translations + 8 * i:translations + 8 * i + 8])
-        raw = data[offset:offset + length]
-        if i == 0 or not raw:
-            continue  # the header
-        try:
-            result.extend(t for t in raw.decode('utf-8').split('\0') if t)
-        except UnicodeDecodeError:
-            pass
-    return result
-
-
-def catalog_text(language, limit):
-    """The language's gettext catalogs, one message a line, in a fixed order."""
-    import glob
-    paths = []
-    for directory in CATALOG_DIRECTORIES.get(language, [language]):
-        paths += sorted(glob.glob(f'/usr/share/locale/{directory}/LC_MESSAGES/*.mo'))
-    lines, total = [], 0
-    for path in paths:
-        for message in mo_strings(path):
-            line = ' '.join(message.split())
-            lines.append(line)
-            total += len(line) + 1
-            if total >= limit:
-                return '\n'.join(lines)
-    return '\n'.join(lines)
-
-
-def text_of(language, catalogs):
-    if catalogs:
-        return catalog_text(language, 2_000_000)
+def text_of(language):
     return '\n'.join(t for _, t in corpus.texts(language, True, 2_000_000))
 
 
@@ -165,7 +117,7 @@ class File:
         self.page, self.text, self.data = page, text, data  # page: an encid, or a FOREIGN name
 
 
-def make_files(tabs, workdir, samples, catalogs):
+def make_files(tabs, workdir, samples):
     """The files, and per page the pieces left out for a character it lacks."""
     folder = os.path.join(workdir, 'samples')
     if os.path.isdir(folder):
@@ -183,7 +135,7 @@ def make_files(tabs, workdir, samples, catalogs):
 
     texts = {}
     for language in corpus.SOURCES:
-        texts[language] = text_of(language, catalogs)
+        texts[language] = text_of(language)
         pages = [e for e in corpus.ENCIDS if language in corpus.PAGES[e]]
         # A page written in few languages gets more pieces of each, so that
         # each page's figure rests on tens of files, not a handful.
@@ -374,7 +326,7 @@ def report_misses(files, misses, lines):
               f'{sum(1 for m in sure if m[1] >= 100.0):>10}')
 
 
-def report(files, dropped, tally, words, catalogs):
+def report(files, dropped, tally, words):
     def total(tool, kinds=None, size=None, page=None):
         right = count = 0
         for (t, k, s, p), (r, n) in tally.items():
@@ -385,9 +337,7 @@ def report(files, dropped, tally, words, catalogs):
         return right, count
 
     twelve = [k for k in bench_files.KINDS]
-    source = ('the gettext catalogs of the installed packages (judging only)' if catalogs
-              else 'the held-out side of the texts the model learns from')
-    print(f'{len(files)} files from {source}, {len(corpus.SOURCES)} languages;')
+    print(f'{len(files)} files from the held-out side of the texts the model learns from, {len(corpus.SOURCES)} languages;')
     print('left out for a character the page or encoding lacks: ' +
           ', '.join(f'{p} {n}' for p, n in sorted(dropped.items())))
 
@@ -450,8 +400,6 @@ def speed(files, guesser, speed_program, workdir):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    parser.add_argument('--catalogs', action='store_true',
-                        help='judge on the gettext catalogs of the installed packages instead')
     parser.add_argument('--fast', action='store_true', help='leave chardet and charset-normalizer out')
     parser.add_argument('--samples', type=int, default=SAMPLES,
                         help=f'pieces per language, kind and size (default {SAMPLES})')
@@ -462,10 +410,10 @@ def main():
     arguments = parser.parse_args()
     os.makedirs(arguments.workdir, exist_ok=True)
     tabs = tables(arguments.varuroru, arguments.workdir)
-    files, dropped = make_files(tabs, arguments.workdir, arguments.samples, arguments.catalogs)
+    files, dropped = make_files(tabs, arguments.workdir, arguments.samples)
     answers, lines, seconds = answers_of(files, arguments.guesser, arguments.fast)
     tally, words, misses = judge(files, answers, tabs)
-    report(files, dropped, tally, words, arguments.catalogs)
+    report(files, dropped, tally, words)
     report_misses(files, misses, lines)
     print()
     print('Seconds on all the files: ' + ', '.join(f'{t} {s:.1f}' for t, s in seconds.items()))
