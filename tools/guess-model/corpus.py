@@ -159,10 +159,21 @@ _CHARACTER_SETS = re.compile(r'(iso[-_]?8859|latin\d|koi8|cp\d|ascii|armscii|cha
                              re.IGNORECASE)
 
 
-def manpage_files(directory):
+def package_files(package):
+    """The files a package installed, as dpkg lists them."""
+    out = subprocess.run(['dpkg-query', '-L', package], check=True, capture_output=True, text=True).stdout
+    return set(out.splitlines())
+
+
+def manpage_files(package, directory):
+    """The package's own pages in the directory: other packages put their
+    translated pages there too, whose text and versions the model would
+    otherwise learn unrecorded, and differently on every machine."""
+    own = package_files(package)
     return sorted(path for path in glob.glob(os.path.join(directory, 'man*', '*.gz'))
-                  if not (os.path.basename(os.path.dirname(path)) == 'man7' and
-                          _CHARACTER_SETS.match(os.path.basename(path))))
+                  if path in own and
+                  not (os.path.basename(os.path.dirname(path)) == 'man7' and
+                       _CHARACTER_SETS.match(os.path.basename(path))))
 
 
 def file_name(path, directory):
@@ -282,7 +293,7 @@ def texts(language, want_held_out, limit):
     pack_size = taken
     if manuals:
         taken = 0
-        for path in manpage_files(manuals[1]):
+        for path in manpage_files(manuals[0], manuals[1]):
             name = file_name(path, manuals[1])
             if held_out(name) != want_held_out:
                 continue
