@@ -2,13 +2,15 @@
 
 #include <cstring>
 
+#include "string_equality.h"
+
 namespace {
 
 // A registry page's index, -1 for none.
 int registryIndex(const char* encid)
 {
     for (int i = 0; i < codePageCount; ++i)
-        if (std::strcmp(registry[i].encid, encid) == 0) return i;
+        if (stringsEqual(registry[i].encid, encid)) return i;
     return -1;
 }
 
@@ -16,7 +18,7 @@ int registryIndex(const char* encid)
 const guessmodel::PageLanguages* modelOf(const char* encid)
 {
     for (int i = 0; i < guessmodel::pageLanguageCount; ++i)
-        if (std::strcmp(guessmodel::pageLanguages[i].encid, encid) == 0) return &guessmodel::pageLanguages[i];
+        if (stringsEqual(guessmodel::pageLanguages[i].encid, encid)) return &guessmodel::pageLanguages[i];
     return nullptr;
 }
 
