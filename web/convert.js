@@ -52,6 +52,7 @@ self.varuroruPage.convert = (function (page) {
   function endRun() {
     state.run.worker.terminate();
     state.run = null;
+    state.spareWorker = new Worker(state.workerUrl);
     setRunning(false);
   }
 
@@ -337,6 +338,15 @@ self.varuroruPage.convert = (function (page) {
 
   // ---- The run ----
 
+  // A worker for the run: the one started beforehand (a worker's start and
+  // its compiling of the module would otherwise be part of the wait after
+  // Convert). The next is started when the run ends, not to take from it.
+  function takeWorker() {
+    const worker = state.spareWorker || new Worker(state.workerUrl);
+    state.spareWorker = null;
+    return worker;
+  }
+
   function start() {
     if (!hasFiles() || state.run) return;
     let items;
@@ -356,7 +366,7 @@ self.varuroruPage.convert = (function (page) {
     }
     clearResult();
     const zip = state.batch !== null;
-    const worker = new Worker(state.workerUrl);
+    const worker = takeWorker();
     const current = { worker, items, zip };
     state.run = current;
     const total = items.reduce((sum, item) => sum + item.file.size, 0);

@@ -1,8 +1,12 @@
 // The page's worker: one job, off the page's thread, after which the page
-// ends it. A File is read in slices, as the module's stream (self.varuroru,
-// the npm package's) asks for them, and its output is gathered in pieces,
-// so neither the input nor the result is ever held by the script as a
-// whole.
+// ends it. The page starts it before it has a job for it, so that the
+// module is compiled by the time one comes. A File is read into two
+// buffers of the worker's own, in turn (the next read fills one while the
+// other converts), and pushed into the module's conversion, whose output
+// is gathered into one more buffer and handed on as a Blob each time it
+// is full: the script never holds the input or the result as a whole, and
+// allocates nothing per piece (fresh memory costs a browser more than the
+// conversion does).
 //
 // A job is { items, zip }: items [{ file, name, reverse, encid, utf16 }], utf16 the
 // UTF-16 ('utf-16le', 'utf-16be') a file is read as, its text then
@@ -23,67 +27,113 @@
 //                                          bytes that became '?'
 //   { type: 'zipped', zip }               the zip, a Blob, after every item
 //   { type: 'crashed', message }          the module itself failed
-// The module's streams are its own; every call into it runs from start to
-// end before it returns.
 'use strict';
 
 const headBytes = 4096;
-// The file is read, and the result handed on, in pieces of this size:
-// fewer, larger reads and Blobs cost the browser less per byte (a 64 MB
-// file reads in half the time in 16 MB slices as in 4 MB ones).
+// The result is handed on in Blobs of this size: each Blob costs the
+// browser the same whatever its size, and more than its bytes below a few
+// MB.
 const pieceSize = 16 << 20;
+// The file is read in pieces of this size: a MiB stays in the processor's
+// caches while it converts.
+const readSize = 1 << 20;
 
-// What fails a file's stream when the file can't be read.
+// Compiling begins as the worker starts; a failure is told by the job.
+const ready = varuroru.ready();
+ready.catch(() => {});
+
+// What fails a file's reading when the file can't be read whole.
 class Unreadable extends Error {}
 
-// The file as a stream of slices, each read when the conversion asks for
-// more (so that only a slice is held at a time) and handed on a
-// conversion's worth at a time (the module converts what it is given at
-// once, and progress(bytes) is told after each). A slice that can't be
-// read whole (the file changed or went since it was picked) fails the
-// stream.
-const conversionSize = 1 << 20;
-function fileSlices(file, progress) {
-  const reader = new FileReaderSync();
-  let position = 0;      // in the file, of the slice's end
-  let slice = new Uint8Array(0);
-  let at = 0;            // in the slice, of what is not handed on yet
-  return new ReadableStream({
-    pull(controller) {
-      if (at === slice.length) {
-        if (position === file.size) {
-          controller.close();
-          return;
-        }
-        const end = Math.min(file.size, position + pieceSize);
-        try {
-          slice = new Uint8Array(reader.readAsArrayBuffer(file.slice(position, end)));
-        } catch {
-          slice = null;
-        }
-        if (slice === null || slice.length !== end - position) {
-          controller.error(new Unreadable('the file could not be read whole'));
-          return;
-        }
-        position = end;
-        at = 0;
+// The file's bytes, read on: fill(buffer) fills the ArrayBuffer and gives
+// the bytes read into it, a Uint8Array over it that is shorter only at
+// the file's end, and empty after it. It throws Unreadable when the file
+// can't be read whole (it changed or went since it was picked).
+function fileReader(file) {
+  const reader = file.stream().getReader({ mode: 'byob' });
+  let ended = false;
+  let total = 0;
+  return async function fill(buffer) {
+    let view = new Uint8Array(buffer);
+    let filled = 0;
+    while (filled < view.length && !ended) {
+      let result;
+      try {
+        result = await reader.read(view.subarray(filled));
+      } catch {
+        throw new Unreadable('the file could not be read whole');
       }
-      const part = slice.subarray(at, at + conversionSize);
-      at += part.length;
-      progress(position - slice.length + at);
-      controller.enqueue(part);
-    },
-  }, { highWaterMark: 0 });
+      // A read takes the buffer and hands it back in its answer.
+      if (result.value) view = new Uint8Array(result.value.buffer);
+      if (result.done) ended = true;
+      else filled += result.value.length;
+    }
+    total += filled;
+    if (ended && total !== file.size) throw new Unreadable('the file could not be read whole');
+    return view.subarray(0, filled);
+  };
 }
 
-// Where a result goes, gathered into pieces: hand(bytes, last) takes each
-// full piece (a Uint8Array that is the sink's no more) and the last. The
-// first piece is as large as the input (a small file's result is most
-// likely one piece no larger), the others pieceSize.
-function pieceSink(inputSize, hand) {
-  let piece = new Uint8Array(Math.min(pieceSize, Math.max(1 << 16, inputSize)));
+// Pushes the file's bytes into the conversion; progress(bytes) is told
+// after each piece.
+async function pushBytes(file, conversion, progress) {
+  const fill = fileReader(file);
+  let spare = new ArrayBuffer(readSize);
+  let reading = fill(new ArrayBuffer(readSize));
+  let read = 0;
+  for (;;) {
+    const bytes = await reading;
+    if (bytes.length === 0) return;
+    reading = fill(spare);
+    read += bytes.length;
+    progress(read);
+    conversion.push(bytes);
+    spare = bytes.buffer;
+  }
+}
+
+// Pushes a UTF-16 file's text into the conversion, as strings
+// (TextDecoderStream drops the byte order mark and reads a lone surrogate
+// as U+FFFD); progress(bytes) tells how far the file is read.
+async function pushText(file, label, conversion, progress) {
+  let read = 0;
+  const counted = new TransformStream({
+    transform(chunk, controller) {
+      read += chunk.length;
+      controller.enqueue(chunk);
+    },
+  });
+  const reader = file.stream().pipeThrough(counted).pipeThrough(new TextDecoderStream(label)).getReader();
+  for (;;) {
+    let result;
+    try {
+      result = await reader.read();
+    } catch {
+      throw new Unreadable('the file could not be read whole');
+    }
+    if (result.done) break;
+    conversion.push(result.value);
+    progress(read);
+  }
+  if (read !== file.size) throw new Unreadable('the file could not be read whole');
+}
+
+// Where the results go: one buffer, kept from item to item, as large as
+// the largest result yet up to pieceSize. begin(inputSize) starts a
+// result; write(view) takes its bytes; finish() gives them: blobs, the
+// first pieces, Blobs of the buffer's size, and last, the rest, a view of
+// the buffer good until the next begin.
+function resultSink() {
+  let piece = new Uint8Array(0);
   let used = 0;
+  let blobs = [];
   return {
+    begin(inputSize) {
+      const wanted = Math.min(pieceSize, Math.max(1 << 16, inputSize));
+      if (piece.length < wanted) piece = new Uint8Array(wanted);
+      used = 0;
+      blobs = [];
+    },
     write(view) {
       for (let at = 0; at < view.length;) {
         const taken = Math.min(view.length - at, piece.length - used);
@@ -91,55 +141,44 @@ function pieceSink(inputSize, hand) {
         used += taken;
         at += taken;
         if (used === piece.length) {
-          hand(piece, false);
-          piece = new Uint8Array(pieceSize);
+          blobs.push(new Blob([piece]));
           used = 0;
         }
       }
     },
-    end() {
-      hand(piece.subarray(0, used), true);
+    finish() {
+      return { blobs, last: piece.subarray(0, used) };
     },
   };
 }
 
-// Converts one item through the module's streams, its output to
-// write(bytes): { readFailed } and, forward, { escapes, notUtf8 }, escapes
-// [[codepoint, count]...] most frequent first. A UTF-16 file is read as
-// its text (TextDecoderStream drops the byte order mark and reads a lone
-// surrogate as U+FFFD), which the encoder takes as UTF-8.
+// Converts one item, its output to write(view): { readFailed } and,
+// forward, { escapes, notUtf8 }, escapes [[codepoint, count]...] most
+// frequent first.
 async function convertItem(item, progress, write) {
-  const stream = item.reverse ? varuroru.decoder(item.encid) : varuroru.encoder(item.encid);
-  let input = fileSlices(item.file, progress);
-  if (item.utf16 && !item.reverse) input = input.pipeThrough(new TextDecoderStream(item.utf16));
-  const reader = input.pipeThrough(stream).getReader();
+  const conversion = item.reverse ? varuroru.pushDecoder(item.encid, write) : varuroru.pushEncoder(item.encid, write);
   try {
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      write(value);
-    }
+    if (item.utf16 && !item.reverse) await pushText(item.file, item.utf16, conversion, progress);
+    else await pushBytes(item.file, conversion, progress);
   } catch (error) {
     if (error instanceof Unreadable) return { readFailed: true };
     throw error;
   }
+  const report = conversion.end();
   if (item.reverse) return { readFailed: false };
-  const { lacks, notUtf8 } = await stream.report;
-  const escapes = lacks.map(({ codePoint, count }) => [codePoint, count]).sort((a, b) => b[1] - a[1] || a[0] - b[0]);
-  return { readFailed: false, escapes, notUtf8 };
+  const escapes = report.lacks.map(({ codePoint, count }) => [codePoint, count]).sort((a, b) => b[1] - a[1] || a[0] - b[0]);
+  return { readFailed: false, escapes, notUtf8: report.notUtf8 };
 }
 
-// Hands a Blob to push(bytes, last) a slice at a time.
+// Hands a Blob to push(bytes) a slice at a time.
 function pushBlob(blob, push) {
   const reader = new FileReaderSync();
   const slice = 1 << 20;
-  if (blob.size === 0) push(new Uint8Array(0), true);
-  for (let at = 0; at < blob.size; at += slice)
-    push(new Uint8Array(reader.readAsArrayBuffer(blob.slice(at, at + slice))), at + slice >= blob.size);
+  for (let at = 0; at < blob.size; at += slice) push(new Uint8Array(reader.readAsArrayBuffer(blob.slice(at, at + slice))));
 }
 
 async function runJob({ items, zip }) {
-  await varuroru.ready();
+  await ready;
   let before = 0;
   let zipParts = null;
   let archive = null;
@@ -150,46 +189,43 @@ async function runJob({ items, zip }) {
       zipParts.push(new Blob([chunk]));
     });
   }
+  const sink = resultSink();
   for (let index = 0; index < items.length; ++index) {
     const item = items[index];
     self.postMessage({ type: 'started', index });
-    // The result, as Blob parts: made here, a piece at a time, they keep
-    // the renderer's memory flat (buffers handed to the page for it to
-    // make them piled up there, 1 GB of them for a 1 GB file).
-    // A result of one piece goes into the zip as it is.
-    const parts = [];
+    sink.begin(item.file.size);
+    const head = new Uint8Array(headBytes);
+    let headSize = 0;
     let size = 0;
-    let whole = null;
-    const sink = pieceSink(item.file.size, (bytes, last) => {
-      size += bytes.length;
-      if (zip && last && parts.length === 0) whole = bytes;
-      else if (bytes.length > 0) parts.push(new Blob([bytes]));
-    });
-    let head = new Uint8Array(0);
     const done = await convertItem(item, (read) => self.postMessage({ type: 'progress', done: before + read }),
       (view) => {
-        if (head.length < headBytes) {
-          const more = new Uint8Array(Math.min(headBytes, head.length + view.length));
-          more.set(head);
-          more.set(view.subarray(0, more.length - head.length), head.length);
-          head = more;
+        if (headSize < headBytes) {
+          const taken = Math.min(headBytes - headSize, view.length);
+          head.set(view.subarray(0, taken), headSize);
+          headSize += taken;
         }
+        size += view.length;
         sink.write(view);
       });
-    sink.end();
     before += item.file.size;
-    // A result is offered, and zipped, only whole.
-    const result = zip ? null : new Blob(parts, { type: 'application/octet-stream' });
-    if (zip && !done.readFailed) {
+    // A result is offered, and zipped, only whole. A Blob, and the zip's
+    // deflate, copy what they are given at once.
+    const { blobs, last } = sink.finish();
+    let result = null;
+    if (done.readFailed) {
+      // Nothing of it goes anywhere.
+    } else if (!zip) {
+      result = new Blob([...blobs, last], { type: 'application/octet-stream' });
+    } else {
       // A small file's deflate needs little memory, and setting up the
       // default (more than the file) would cost more than compressing it.
       const entry = new fflate.ZipDeflate(item.name, { level: 6, mem: size < (1 << 16) ? 0 : 8,
                                                        mtime: item.file.lastModified || Date.now() });
       archive.add(entry);
-      if (whole) entry.push(whole, true);
-      else pushBlob(new Blob(parts), (bytes, last) => entry.push(bytes, last));
+      if (blobs.length > 0) pushBlob(new Blob(blobs), (bytes) => entry.push(bytes, false));
+      entry.push(last, true);
     }
-    const buffer = head.slice().buffer;
+    const buffer = head.slice(0, headSize).buffer;
     self.postMessage({ type: 'converted', index, ...done, result, size, head: buffer }, [buffer]);
   }
   if (zip) {

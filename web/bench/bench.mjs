@@ -267,13 +267,14 @@ async function wholePath(browser, results) {
   await page.goto(pathToFileURL(join(webDir, 'varuroru.html')).href);
   await page.waitForSelector('body[data-ready="true"]');
   // The page's own time, from the choice (the input's change) to the file
-  // told, and from the click on Convert to the download offered: what a
-  // user waits for, without the driving's own.
+  // told, and from the click on Convert (the last, for a file that asks for
+  // a second) to the download offered: what a user waits for, without the
+  // driving's own.
   await page.evaluate(() => {
     const $ = (id) => document.getElementById(id);
     const at = (name) => () => (window.benchTimes[name] ??= performance.now());
     $('file').addEventListener('change', at('chosen'), { capture: true });
-    $('convert').addEventListener('click', at('convert'), { capture: true });
+    $('convert').addEventListener('click', () => (window.benchTimes.convert = performance.now()), { capture: true });
     const watch = (id, attribute, name) => new MutationObserver(() => $(id).hasAttribute(attribute) && at(name)())
       .observe($(id), { attributes: true, attributeFilter: [attribute] });
     watch('chosen', 'data-shows', 'told');

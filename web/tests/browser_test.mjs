@@ -809,12 +809,21 @@ try {
   ]) {
     await pick(brief);
     await settings('forward', '852');
+    // The page keeps a worker started before each run: the one it holds
+    // now goes, so that the next is the planted one; and again once the
+    // real one is back.
+    const dropSpare = () => page.evaluate(() => {
+      const { state } = window.varuroruPage;
+      if (state.spareWorker) state.spareWorker.terminate();
+      state.spareWorker = null;
+    });
     await page.evaluate((source) => {
       window.RealWorker = window.RealWorker || window.Worker;
       window.Worker = function () {
         return new window.RealWorker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
       };
     }, script);
+    await dropSpare();
     await page.click('#convert');
     // A run that never ends fails the check below, not the section.
     await page.waitForSelector('#cancel:disabled', { timeout: 10000 }).catch(() => {});
@@ -826,6 +835,7 @@ try {
       focus: document.activeElement.id,
     }));
     await page.evaluate(() => (window.Worker = window.RealWorker));
+    await dropSpare();
     check(`a crashed run (${how}) ends with a message`, /^The converter stopped unexpectedly \(.*planted failure.*\)\. Nothing was converted\.$/.test(shown.error) &&
           shown.message === '' && shown.free && shown.result && shown.focus === 'convert', () => JSON.stringify(shown));
   }

@@ -106,3 +106,25 @@ export interface Encoder extends TransformStream<Uint8Array | string, Uint8Array
 
 /** `decodeToBytes` as a stream; an escape split between pieces is read as one. */
 export function decoder(encid: Encid): TransformStream<Uint8Array, Uint8Array>;
+
+/**
+ * A conversion with no stream, for a caller that keeps its own buffers:
+ * `push(piece)` converts the piece at once, but for a sequence (or an
+ * escape) it leaves cut short, which waits for the next, and keeps nothing
+ * of it once it returns (its buffer may be filled again); `end()` converts
+ * what waits as the input's end. The output goes to `write(bytes)`, in
+ * pieces: each a view of the package's own memory, good only until `write`
+ * returns (copy what you keep); a `write` that calls varuroru throws.
+ * Each push costs a call into the module: push pieces of some KiB at least.
+ * @throws Error "varuroru: the conversion has ended" for a push or end after end()
+ */
+export interface Pushed<Piece, Ending> {
+  push(piece: Piece): void;
+  end(): Ending;
+}
+
+/** `encoder` as a `Pushed`; `end()` gives the report of the whole input. */
+export function pushEncoder(encid: Encid, write: (bytes: Uint8Array) => void): Pushed<Uint8Array | string, Report>;
+
+/** `decoder` as a `Pushed`. */
+export function pushDecoder(encid: Encid, write: (bytes: Uint8Array) => void): Pushed<Uint8Array, void>;

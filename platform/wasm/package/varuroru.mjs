@@ -33,8 +33,8 @@ let pieces = [];
 let piece = 0;
 let pieceAt = 0;       // in the piece's bytes, or its UTF-16 units
 let carried = null;    // the bytes of a character that did not fit the last read
-let output = new Uint8Array(0);  // what it writes, from the start
-let outputLength = 0;
+let writeOutput = null;  // takes what it writes, a view of the module's memory
+let converting = false;  // a write callback is not to call in again
 let errors = [];
 let escapes = null;  // Map of code point to count, when watched
 const utf8 = new TextEncoder();
@@ -82,13 +82,7 @@ const calls = {
       errors.push(memory(at, size).slice());
       return 1;
     }
-    if (outputLength + size > output.length) {
-      const grown = new Uint8Array(Math.max(2 * output.length, outputLength + size));
-      grown.set(output.subarray(0, outputLength));
-      output = grown;
-    }
-    output.set(memory(at, size), outputLength);
-    outputLength += size;
+    writeOutput(memory(at, size));
     return 1;
   },
   varuroru_escaped(codePoint) {
@@ -149,6 +143,7 @@ export function ready() {
 
 function loaded() {
   if (wasm === null || pages === null) throw new Error(notReady);
+  if (converting) throw new Error('varuroru: a write callback may not call varuroru');
   return wasm;
 }
 
@@ -233,15 +228,41 @@ function* runsOf(reverse, input) {
   yield [held, ...gathering];
 }
 
-// Runs "varuroru [-r] encid" over the input pieces: its standard output,
-// as a Uint8Array of its own, or a view of a buffer up to a sixteenth
-// larger; and, watched, the bytes that were not UTF-8.
-function convert(reverse, page, input, watch) {
+// What a conversion writes, gathered into a buffer of about size bytes,
+// grown when it must be: take() gives it as a Uint8Array of its own, or a
+// view of a buffer up to a sixteenth larger.
+function gathering(size) {
+  let output = new Uint8Array(size);
+  let length = 0;
+  return {
+    write(view) {
+      if (length + view.length > output.length) {
+        const grown = new Uint8Array(Math.max(2 * output.length, length + view.length));
+        grown.set(output.subarray(0, length));
+        output = grown;
+      }
+      output.set(view, length);
+      length += view.length;
+    },
+    take() {
+      const whole = output;
+      output = new Uint8Array(0);
+      return length === whole.length || whole.length - length <= whole.length / 16 ? whole.subarray(0, length)
+                                                                                : whole.slice(0, length);
+    },
+  };
+}
+
+// Runs "varuroru [-r] encid" over the input pieces, its standard output
+// to write(view), each view a part of the module's memory that is good
+// until write returns; and, watched, returns the bytes that were not
+// UTF-8.
+function convert(reverse, page, input, watch, write) {
   const exports = loaded();
-  output = new Uint8Array(outputSize(reverse, input));
-  outputLength = 0;
   errors = [];
   escapes = watch;
+  writeOutput = write;
+  converting = true;
   let notUtf8 = 0;
   let exit = 0;
   try {
@@ -254,18 +275,22 @@ function convert(reverse, page, input, watch) {
       if (exit !== 0) break;
     }
   } finally {
+    converting = false;
+    writeOutput = null;
     pieces = [];
     carried = null;
   }
-  const whole = output;
-  const length = outputLength;
-  output = new Uint8Array(0);
-  const out = length === whole.length || whole.length - length <= whole.length / 16 ? whole.subarray(0, length)
-                                                                                  : whole.slice(0, length);
   // Unreachable with a page of the registry and an input in memory: no
   // read fails and every write is taken.
-  if (exit !== 0) throw new Error(`varuroru: ${new TextDecoder().decode(concat([...errors, out])).trim()}`);
-  return { out, notUtf8 };
+  if (exit !== 0) throw new Error(`varuroru: ${new TextDecoder().decode(concat(errors)).trim()}`);
+  return notUtf8;
+}
+
+// A whole input converted at once: { out, notUtf8 }.
+function convertWhole(reverse, page, input, watch) {
+  const output = gathering(outputSize(reverse, input));
+  const notUtf8 = convert(reverse, page, input, watch, output.write);
+  return { out: output.take(), notUtf8 };
 }
 
 // The escape as the conversion writes it: \u and four to six
@@ -276,7 +301,7 @@ function escapeOf(codePoint) {
 
 export function encode(input, encid) {
   const page = pageOf(encid);
-  return convert(false, page, [textOrBytes(input)], null).out;
+  return convertWhole(false, page, [textOrBytes(input)], null).out;
 }
 
 // The report of a forward conversion, from the escapes it counted (in
@@ -289,13 +314,13 @@ function reportOf(counted, notUtf8) {
 export function encodeWithReport(input, encid) {
   const page = pageOf(encid);
   const counted = new Map();
-  const { out, notUtf8 } = convert(false, page, [textOrBytes(input)], counted);
+  const { out, notUtf8 } = convertWhole(false, page, [textOrBytes(input)], counted);
   return { bytes: out, report: reportOf(counted, notUtf8) };
 }
 
 export function decodeToBytes(bytes, encid) {
   const page = pageOf(encid);
-  return convert(true, page, [bytesOf(bytes, 'the input')], null).out;
+  return convertWhole(true, page, [bytesOf(bytes, 'the input')], null).out;
 }
 
 export function decode(bytes, encid) {
@@ -418,53 +443,38 @@ function isHighSurrogate(unit) {
   return unit >= 0xd800 && unit <= 0xdbff;
 }
 
-// How much input a stream gathers before it converts: each conversion,
-// and each piece of output, costs the same few microseconds whatever its
-// size, which this makes small beside the bytes'.
-const gathered = 1 << 20;
-
-// A TransformStream of one conversion: the pieces are gathered (as they
-// are: a piece must not change once written, as for every stream) up to
-// gathered bytes, whose whole part is then converted and the rest held for
-// the next; the end converts what is held as the end of the input.
-// Given watch (a Map), a forward stream counts its escapes there and calls
-// ended(notUtf8) once the end is converted.
-function conversionStream(reverse, page, cut, bytesOfChunk, watch = null, ended = null) {
+// One conversion of an input that comes in pieces. push(input, write)
+// converts the whole part of what is held and the input's pieces, and
+// holds a copy of the rest (a sequence or an escape cut short), so that
+// no piece is kept once it returns; end(input, write) converts what is
+// held and the pieces as the input's end. Watched, notUtf8() counts the
+// bytes that were not UTF-8.
+function piecewise(reverse, page, watch) {
+  const cut = reverse ? reverseCut : forwardCut;
   let held = new Uint8Array(0);
-  let pieces = [];
-  let size = 0;
   let notUtf8 = 0;
-  function run(input, controller) {
-    const converted = convert(reverse, page, input, watch);
-    notUtf8 += converted.notUtf8;
-    if (converted.out.length > 0) controller.enqueue(converted.out);
-  }
-  return new TransformStream({
-    transform(chunk, controller) {
-      const bytes = bytesOfChunk(chunk);
-      if (bytes.length === 0) return;
-      pieces.push(bytes);
-      size += bytes.length;
-      if (size < gathered) return;
-      const pending = pendingOf([held, ...pieces]);
+  return {
+    push(input, write) {
+      const pending = pendingOf([held, ...input]);
       const { before, after } = pending.split(cut(pending));
       held = after;
-      pieces = [];
-      size = 0;
-      run(before, controller);
+      notUtf8 += convert(reverse, page, before, watch, write);
     },
-    flush(controller) {
-      run([held, ...pieces, ...bytesOfChunk(null, true)], controller);
-      if (ended !== null) ended(notUtf8);
+    end(input, write) {
+      const rest = [held, ...input];
+      held = new Uint8Array(0);
+      notUtf8 += convert(reverse, page, rest, watch, write);
     },
-  });
+    notUtf8: () => notUtf8,
+  };
 }
 
-export function encoder(encid) {
-  const page = pageOf(encid);
-  // A string piece's last high surrogate waits for its low one.
+// The bytes of an encoder's pieces, strings or UTF-8 bytes: piece(chunk)
+// those of a chunk, piece(null, true) what is left at the end (a string
+// piece's last high surrogate waits for its low one), as a list.
+function encoderPieces() {
   let surrogate = '';
-  function bytesOfChunk(chunk, ending = false) {
+  return function piece(chunk, ending = false) {
     if (ending) {
       const rest = surrogate;
       surrogate = '';
@@ -477,26 +487,111 @@ export function encoder(encid) {
         surrogate = text.slice(-1);
         text = text.slice(0, -1);
       }
-      return utf8.encode(text);
+      return [utf8.encode(text)];
     }
     bytesOf(chunk, 'a piece');
-    if (surrogate === '') return chunk;
+    if (surrogate === '') return [chunk];
     const before = utf8.encode(surrogate);
     surrogate = '';
-    return concat([before, chunk]);
+    return [concat([before, chunk])];
+  };
+}
+
+function decoderPieces() {
+  return (chunk, ending = false) => (ending ? [] : [bytesOf(chunk, 'a piece')]);
+}
+
+// How much input a stream gathers before it converts: each conversion,
+// and each piece of output, costs the same few microseconds whatever its
+// size, which this makes small beside the bytes'.
+const gathered = 1 << 20;
+
+// A TransformStream of one conversion: the pieces are gathered (as they
+// are: a piece must not change once written, as for every stream) up to
+// gathered bytes, which are then converted, but for what they leave cut
+// short; the end converts the rest as the end of the input. Given watch
+// (a Map), a forward stream counts its escapes there and calls
+// ended(notUtf8) once the end is converted.
+function conversionStream(reverse, page, piecesOf, watch = null, ended = null) {
+  const conversion = piecewise(reverse, page, watch);
+  let pieces = [];
+  let size = 0;
+  function run(step, input, controller) {
+    const output = gathering(outputSize(reverse, input));
+    conversion[step](input, output.write);
+    const out = output.take();
+    if (out.length > 0) controller.enqueue(out);
   }
+  return new TransformStream({
+    transform(chunk, controller) {
+      for (const bytes of piecesOf(chunk)) {
+        if (bytes.length === 0) continue;
+        pieces.push(bytes);
+        size += bytes.length;
+      }
+      if (size < gathered) return;
+      const input = pieces;
+      pieces = [];
+      size = 0;
+      run('push', input, controller);
+    },
+    flush(controller) {
+      run('end', [...pieces, ...piecesOf(null, true)], controller);
+      if (ended !== null) ended(conversion.notUtf8());
+    },
+  });
+}
+
+export function encoder(encid) {
+  const page = pageOf(encid);
   // The report, as encodeWithReport's, once the whole input is converted.
   const counted = new Map();
   let settle;
   const report = new Promise((resolve) => (settle = resolve));
-  const stream = conversionStream(false, page, forwardCut, bytesOfChunk, counted,
+  const stream = conversionStream(false, page, encoderPieces(), counted,
                                   (notUtf8) => settle(reportOf(counted, notUtf8)));
   Object.defineProperty(stream, 'report', { value: report, enumerable: true });
   return stream;
 }
 
 export function decoder(encid) {
+  return conversionStream(true, pageOf(encid), decoderPieces());
+}
+
+// ---- Pushed conversions ----
+
+// A conversion without a stream, for a caller that keeps its own buffers:
+// each push converts at once, writing to write(view), and keeps nothing
+// of its piece. The views are the module's memory, good until write
+// returns; a write that calls varuroru throws.
+function pushed(reverse, encid, write, piecesOf, report) {
   const page = pageOf(encid);
-  return conversionStream(true, page, reverseCut, (chunk, ending = false) =>
-    (ending ? [] : bytesOf(chunk, 'a piece')));
+  if (typeof write !== 'function') throw new TypeError('varuroru: write must be a function');
+  const counted = reverse ? null : new Map();
+  const conversion = piecewise(reverse, page, counted);
+  let open = true;
+  const stillOpen = () => {
+    if (!open) throw new Error('varuroru: the conversion has ended');
+  };
+  return {
+    push(chunk) {
+      stillOpen();
+      const input = piecesOf(chunk).filter((bytes) => bytes.length > 0);
+      if (input.length > 0) conversion.push(input, write);
+    },
+    end() {
+      stillOpen();
+      open = false;
+      conversion.end(piecesOf(null, true), write);
+      return report ? reportOf(counted, conversion.notUtf8()) : undefined;
+    },
+  };
+}
+
+export function pushEncoder(encid, write) {
+  return pushed(false, encid, write, encoderPieces(), true);
+}
+
+export function pushDecoder(encid, write) {
+  return pushed(true, encid, write, decoderPieces(), false);
 }

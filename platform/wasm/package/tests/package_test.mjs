@@ -62,6 +62,7 @@ function linux(args, input) {
 test('nothing converts before ready()', () => {
   for (const call of [() => varuroru.encode('a', '852'), () => varuroru.decode(new Uint8Array(1), '852'),
                       () => varuroru.guess(new Uint8Array(1)), () => varuroru.codePages(), () => varuroru.encoder('852'),
+                      () => varuroru.pushEncoder('852', () => {}), () => varuroru.pushDecoder('852', () => {}),
                       () => varuroru.encode(42, '852'), () => varuroru.decodeToBytes('text', '852')])
     assert.throws(call, { name: 'Error', message: 'varuroru: call await ready() first' });
 });
@@ -331,6 +332,72 @@ test('a stream of nothing writes nothing; a large stream is the program\'s bytes
   sameBytes((await streamed(varuroru.encoder('852'), piecesOf(text, 65536))).bytes, linux(['852'], text), 'forward');
   const bytes = linux(['852'], text);
   sameBytes((await streamed(varuroru.decoder('852'), piecesOf(bytes, 65536))).bytes, linux(['-r', '852'], bytes), 'reverse');
+});
+
+// A pushed conversion, each piece given from one scratch buffer that is
+// overwritten once push returns (right output only if the conversion
+// keeps nothing of it), each view written copied at once. { bytes, report }.
+function pushedOut(make, pieces) {
+  const out = [];
+  const conversion = make((view) => {
+    assert.ok(view instanceof Uint8Array && view.length > 0, 'each write holds bytes');
+    out.push(view.slice());
+  });
+  const scratchSize = Math.max(1, ...pieces.map((piece) => piece.length));
+  const scratchBuffer = new Uint8Array(scratchSize);
+  for (const piece of pieces) {
+    if (typeof piece === 'string') {
+      conversion.push(piece);
+      continue;
+    }
+    const given = scratchBuffer.subarray(0, piece.length);
+    given.set(piece);
+    conversion.push(given);
+    given.fill(0x5c);  // backslashes: an escape begun, were any of it kept
+  }
+  const report = conversion.end();
+  return { bytes: concat(out), report };
+}
+
+const pushers = [
+  ['pushEncoder', forwardTexts, (encid) => (write) => varuroru.pushEncoder(encid, write), []],
+  ['pushDecoder', reverseTexts, (encid) => (write) => varuroru.pushDecoder(encid, write), ['-r']],
+];
+for (const [name, texts, make, option] of pushers) {
+  test(`${name}, cut at every place and in pieces of 1 to 17 bytes, is the program's conversion`, () => {
+    for (const [index, text] of texts.entries()) {
+      const expected = linux([...option, '852'], text);
+      for (let at = 0; at <= text.length; ++at) {
+        const out = pushedOut(make('852'), [text.subarray(0, at), text.subarray(at)]);
+        sameBytes(out.bytes, expected, `text ${index} cut at ${at}`);
+        if (option.length === 0) assert.deepEqual(out.report, varuroru.encodeWithReport(text, '852').report, `text ${index} cut at ${at}`);
+        else assert.equal(out.report, undefined);
+      }
+      for (let size = 1; size <= 17; ++size)
+        sameBytes(pushedOut(make('852'), piecesOf(text, size)).bytes, expected, `text ${index} in ${size}-byte pieces`);
+    }
+  });
+}
+
+test('pushEncoder takes strings and bytes; a conversion ends once; a write may not call in', () => {
+  const text = 'a😀b — Žluťoučký 𝄞\\u00e9';
+  for (let at = 0; at <= text.length; ++at)
+    sameBytes(pushedOut((write) => varuroru.pushEncoder('852', write), [text.slice(0, at), text.slice(at)]).bytes,
+              varuroru.encode(text, '852'), `split at ${at}`);
+  sameBytes(pushedOut((write) => varuroru.pushEncoder('852', write), ['x\uD83D', utf8.encode('y')]).bytes,
+            varuroru.encode('x\uD83Dy', '852'), 'a surrogate pair split between a string and bytes');
+  const nothing = varuroru.pushDecoder('852', () => assert.fail('nothing to write'));
+  nothing.push(new Uint8Array(0));
+  assert.equal(nothing.end(), undefined);
+  assert.throws(() => nothing.push(utf8.encode('a')), /has ended/);
+  assert.throws(() => nothing.end(), /has ended/);
+  const calling = varuroru.pushEncoder('852', () => varuroru.encode('a', '852'));
+  assert.throws(() => calling.push(utf8.encode('abc')), /may not call varuroru/);
+  // The package works on after it.
+  sameBytes(varuroru.encode('é', '852'), Uint8Array.of(0x82), 'a call after the refused one');
+  assert.throws(() => varuroru.pushEncoder('852'), TypeError);
+  assert.throws(() => varuroru.pushDecoder('cp852', () => {}), RangeError);
+  assert.throws(() => varuroru.pushDecoder('852', () => {}).push('text'), TypeError);
 });
 
 // ---- The guess ----

@@ -2,8 +2,8 @@
 // declarations as installed: each call as a user writes it, and the
 // misuses the types must refuse, each marked as an expected error.
 import {
-  codePages, decode, decodeToBytes, decoder, encode, encodeWithReport, encoder, guess, guessReadLimit, ready,
-  type Encid, type Encoder, type Guess, type Report,
+  codePages, decode, decodeToBytes, decoder, encode, encodeWithReport, encoder, guess, guessReadLimit, pushDecoder,
+  pushEncoder, ready, type Encid, type Encoder, type Guess, type Pushed, type Report,
 } from 'varuroru';
 
 export async function use(file: Uint8Array): Promise<string> {
@@ -41,6 +41,15 @@ export async function use(file: Uint8Array): Promise<string> {
   });
   await source.pipeThrough(reverse).pipeTo(new WritableStream<Uint8Array>());
   void forward;
+  const kept: Uint8Array[] = [];
+  const pushed: Pushed<Uint8Array | string, Report> = pushEncoder('852', (bytes: Uint8Array) => kept.push(bytes.slice()));
+  pushed.push(file);
+  pushed.push('Žluťoučký');
+  const pushedReport: Report = pushed.end();
+  const back = pushDecoder('852', (bytes) => kept.push(bytes.slice()));
+  back.push(file);
+  back.end();
+  void pushedReport;
   return `${text}${utf8.length}${kind}${sure}${flags}${pages}${points}${descriptions}${count}${answer.word}${escaped.notUtf8}`;
 }
 
@@ -61,4 +70,11 @@ export function misuse(file: Uint8Array): void {
   void kind;
   // @ts-expect-error: a decoder has no report
   void decoder('852').report;
+  // @ts-expect-error: a pushed decoder takes bytes only
+  pushDecoder('852', () => {}).push('text');
+  // @ts-expect-error: a pushed conversion needs its write
+  pushEncoder('852');
+  // @ts-expect-error: a pushed decoder's end gives no report
+  const none: Report = pushDecoder('852', () => {}).end();
+  void none;
 }
