@@ -367,7 +367,7 @@ self.varuroruPage.convert = (function (page) {
     clearResult();
     const zip = state.batch !== null;
     const worker = takeWorker();
-    const current = { worker, items, zip };
+    const current = { worker, items, zip, pieces: [] };
     state.run = current;
     const total = items.reduce((sum, item) => sum + item.file.size, 0);
     const progress = $('progress');
@@ -382,11 +382,14 @@ self.varuroruPage.convert = (function (page) {
       if (message.type === 'progress') {
         progress.value = message.done;
         $('progress-text').textContent = `${sizeText(message.done)} of ${sizeText(total)}`;
+      } else if (message.type === 'piece') {
+        current.pieces.push(new Blob([message.bytes]));
+        worker.postMessage({ givenBack: message.bytes.buffer }, [message.bytes.buffer]);
       } else if (message.type === 'started') {
         if (zip) batch.started(message.index);
       } else if (message.type === 'converted') {
         if (zip) batch.converted(message.index, !message.readFailed);
-        else converted(current, message);
+        else converted(current, { ...message, result: message.result && new Blob([...current.pieces, message.result]) });
       } else if (message.type === 'zipped') {
         zipped(current, message.zip);
       } else {

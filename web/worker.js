@@ -1,12 +1,11 @@
 // The page's worker: one job, off the page's thread, after which the page
 // ends it. The page starts it before it has a job for it, so that the
-// module is compiled by the time one comes. A File is read into two
-// buffers of the worker's own, in turn (the next read fills one while the
-// other converts), and pushed into the module's conversion, whose output
-// is gathered into one more buffer and handed on as a Blob each time it
-// is full: the script never holds the input or the result as a whole, and
-// allocates nothing per piece (fresh memory costs a browser more than the
-// conversion does).
+// module is compiled by the time one comes. A File is read as the browser
+// hands it on, each piece pushed into the module's conversion while the
+// next is read, and the output gathered into a buffer, handed on each time
+// it is full: the script never holds the input or the result as a whole,
+// and makes no buffer per piece (fresh memory costs a browser more than
+// the conversion does).
 //
 // A job is { items, zip }: items [{ file, name, reverse, encid, utf16 }], utf16 the
 // UTF-16 ('utf-16le', 'utf-16be') a file is read as, its text then
@@ -14,11 +13,17 @@
 // (under their names) instead of coming back each. It posts
 //   { type: 'progress', done }            the bytes of all the items read
 //   { type: 'started', index }            an item's conversion begins
+//   { type: 'piece', bytes }              the next piece of a single result
+//                                          (not a zip's), its Uint8Array's
+//                                          buffer transferred: the page
+//                                          makes its Blob and transfers the
+//                                          buffer back, as { givenBack }
 //   { type: 'converted', index, readFailed, result, size, head, escapes, notUtf8 }
 //                                          readFailed whether the file could
 //                                          not be read whole (then nothing
-//                                          is offered); result a Blob (none for a
-//                                          zip), of size bytes; head the
+//                                          is offered); result a Blob, the
+//                                          end after the pieces (none for a
+//                                          zip), of size bytes in all; head the
 //                                          result's first
 //                                          bytes, an ArrayBuffer; for a
 //                                          forward conversion escapes
@@ -34,9 +39,6 @@ const headBytes = 4096;
 // browser the same whatever its size, and more than its bytes below a few
 // MB.
 const pieceSize = 16 << 20;
-// The file is read in pieces of this size: a MiB stays in the processor's
-// caches while it converts.
-const readSize = 1 << 20;
 
 // Compiling begins as the worker starts; a failure is told by the job.
 const ready = varuroru.ready();
@@ -45,51 +47,26 @@ ready.catch(() => {});
 // What fails a file's reading when the file can't be read whole.
 class Unreadable extends Error {}
 
-// The file's bytes, read on: fill(buffer) fills the ArrayBuffer and gives
-// the bytes read into it, a Uint8Array over it that is shorter only at
-// the file's end, and empty after it. It throws Unreadable when the file
-// can't be read whole (it changed or went since it was picked).
-function fileReader(file) {
-  const reader = file.stream().getReader({ mode: 'byob' });
-  let ended = false;
-  let total = 0;
-  return async function fill(buffer) {
-    let view = new Uint8Array(buffer);
-    let filled = 0;
-    while (filled < view.length && !ended) {
-      let result;
-      try {
-        result = await reader.read(view.subarray(filled));
-      } catch {
-        throw new Unreadable('the file could not be read whole');
-      }
-      // A read takes the buffer and hands it back in its answer.
-      if (result.value) view = new Uint8Array(result.value.buffer);
-      if (result.done) ended = true;
-      else filled += result.value.length;
-    }
-    total += filled;
-    if (ended && total !== file.size) throw new Unreadable('the file could not be read whole');
-    return view.subarray(0, filled);
-  };
-}
-
-// Pushes the file's bytes into the conversion; progress(bytes) is told
-// after each piece.
+// Pushes the file's bytes into the conversion, each piece as the browser
+// reads it (the next read goes on while one converts); progress(bytes)
+// is told after each. Throws Unreadable when the file can't be read whole
+// (it changed or went since it was picked).
 async function pushBytes(file, conversion, progress) {
-  const fill = fileReader(file);
-  let spare = new ArrayBuffer(readSize);
-  let reading = fill(new ArrayBuffer(readSize));
+  const reader = file.stream().getReader();
+  const next = () => reader.read().catch(() => {
+    throw new Unreadable('the file could not be read whole');
+  });
+  let reading = next();
   let read = 0;
   for (;;) {
-    const bytes = await reading;
-    if (bytes.length === 0) return;
-    reading = fill(spare);
-    read += bytes.length;
+    const { done, value } = await reading;
+    if (done) break;
+    reading = next();
+    read += value.length;
     progress(read);
-    conversion.push(bytes);
-    spare = bytes.buffer;
+    conversion.push(value);
   }
+  if (read !== file.size) throw new Unreadable('the file could not be read whole');
 }
 
 // Pushes a UTF-16 file's text into the conversion, as strings
@@ -118,21 +95,18 @@ async function pushText(file, label, conversion, progress) {
   if (read !== file.size) throw new Unreadable('the file could not be read whole');
 }
 
-// Where the results go: one buffer, kept from item to item, as large as
-// the largest result yet up to pieceSize. begin(inputSize) starts a
-// result; write(view) takes its bytes; finish() gives them: blobs, the
-// first pieces, Blobs of the buffer's size, and last, the rest, a view of
-// the buffer good until the next begin.
-function resultSink() {
+// Where the results go: a buffer as large as the largest result yet, up
+// to pieceSize. begin(inputSize) starts a result; write(view) takes its
+// bytes, and hands each full buffer to full(bytes), which gives the buffer
+// to go on in; last() gives the rest, a view of the buffer.
+function resultSink(full) {
   let piece = new Uint8Array(0);
   let used = 0;
-  let blobs = [];
   return {
     begin(inputSize) {
       const wanted = Math.min(pieceSize, Math.max(1 << 16, inputSize));
       if (piece.length < wanted) piece = new Uint8Array(wanted);
       used = 0;
-      blobs = [];
     },
     write(view) {
       for (let at = 0; at < view.length;) {
@@ -141,16 +115,19 @@ function resultSink() {
         used += taken;
         at += taken;
         if (used === piece.length) {
-          blobs.push(new Blob([piece]));
+          piece = full(piece);
           used = 0;
         }
       }
     },
-    finish() {
-      return { blobs, last: piece.subarray(0, used) };
+    last() {
+      return piece.subarray(0, used);
     },
   };
 }
+
+// The buffers the page has given back, once it made its Blob of them.
+const givenBack = [];
 
 // Converts one item, its output to write(view): { readFailed } and,
 // forward, { escapes, notUtf8 }, escapes [[codepoint, count]...] most
@@ -189,11 +166,23 @@ async function runJob({ items, zip }) {
       zipParts.push(new Blob([chunk]));
     });
   }
-  const sink = resultSink();
+  // A full piece of a zip's item is kept here as a Blob, its buffer
+  // written again. One of a single result goes to the page, which makes
+  // the Blob meanwhile (a Blob costs about as much as the conversion of
+  // its bytes) and gives the buffer back; the worker goes on in another.
+  let blobs = [];
+  const sink = resultSink(zip ? (bytes) => {
+    blobs.push(new Blob([bytes]));
+    return bytes;
+  } : (bytes) => {
+    self.postMessage({ type: 'piece', bytes }, [bytes.buffer]);
+    return givenBack.length > 0 ? new Uint8Array(givenBack.pop()) : new Uint8Array(pieceSize);
+  });
   for (let index = 0; index < items.length; ++index) {
     const item = items[index];
     self.postMessage({ type: 'started', index });
     sink.begin(item.file.size);
+    blobs = [];
     const head = new Uint8Array(headBytes);
     let headSize = 0;
     let size = 0;
@@ -210,12 +199,12 @@ async function runJob({ items, zip }) {
     before += item.file.size;
     // A result is offered, and zipped, only whole. A Blob, and the zip's
     // deflate, copy what they are given at once.
-    const { blobs, last } = sink.finish();
+    const last = sink.last();
     let result = null;
     if (done.readFailed) {
       // Nothing of it goes anywhere.
     } else if (!zip) {
-      result = new Blob([...blobs, last], { type: 'application/octet-stream' });
+      result = new Blob([last], { type: 'application/octet-stream' });
     } else {
       // A small file's deflate needs little memory, and setting up the
       // default (more than the file) would cost more than compressing it.
@@ -235,6 +224,10 @@ async function runJob({ items, zip }) {
 }
 
 self.onmessage = async (event) => {
+  if (event.data.givenBack) {
+    givenBack.push(event.data.givenBack);
+    return;
+  }
   try {
     await runJob(event.data);
   } catch (error) {

@@ -147,6 +147,7 @@ const launch = () => chromium.launch({
   args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
          '--disable-component-update', '--disable-sync'],
 });
+let moduleSpeeds = null;
 const browser = await launch();
 try {
   const page = await browser.newPage();
@@ -167,12 +168,21 @@ try {
                 `${(speed.varuroru / speed.iconv).toFixed(1)}× | ${figure(speed.iconvBytes)} | ${figure(speed.textDecoder)} | ` +
                 `${figure(inNode[run.name])} |`);
   }
-  if (wholeSize > 0) await wholePath(browser, results);
-
+  moduleSpeeds = results;
 } finally {
   await browser.close();
 }
-// In a browser of its own, whose memory holds nothing of the runs above.
+// Each in a browser of its own, whose memory holds nothing of the runs
+// above (file: pages share a process, and the bench page's texts and
+// results are hundreds of MB).
+if (wholeSize > 0) {
+  const fresh = await launch();
+  try {
+    await wholePath(fresh, moduleSpeeds);
+  } finally {
+    await fresh.close();
+  }
+}
 if (largeSize > 0) {
   const fresh = await launch();
   try {
