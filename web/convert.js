@@ -52,7 +52,10 @@ self.varuroruPage.convert = (function (page) {
   function endRun() {
     state.run.worker.terminate();
     state.run = null;
-    state.spareWorker = new Worker(state.workerUrl);
+    // After the page has shown how the run ended.
+    setTimeout(() => {
+      if (!state.spareWorker) state.spareWorker = new Worker(state.workerUrl);
+    }, 0);
     setRunning(false);
   }
 
@@ -340,7 +343,8 @@ self.varuroruPage.convert = (function (page) {
 
   // A worker for the run: the one started beforehand (a worker's start and
   // its compiling of the module would otherwise be part of the wait after
-  // Convert). The next is started when the run ends, not to take from it.
+  // Convert). The next is started once the run has ended, not to take from
+  // it.
   function takeWorker() {
     const worker = state.spareWorker || new Worker(state.workerUrl);
     state.spareWorker = null;
@@ -367,8 +371,11 @@ self.varuroruPage.convert = (function (page) {
     clearResult();
     const zip = state.batch !== null;
     const worker = takeWorker();
-    const current = { worker, items, zip, pieces: [] };
+    const current = { worker, items, zip };
     state.run = current;
+    // The job goes first, the page's own changes while the worker starts.
+    worker.postMessage({ items: items.map(({ file, name, reverse, encid, utf16 }) => ({ file, name, reverse, encid, utf16 })),
+                         zip });
     const total = items.reduce((sum, item) => sum + item.file.size, 0);
     const progress = $('progress');
     progress.max = Math.max(total, 1);
@@ -382,14 +389,11 @@ self.varuroruPage.convert = (function (page) {
       if (message.type === 'progress') {
         progress.value = message.done;
         $('progress-text').textContent = `${sizeText(message.done)} of ${sizeText(total)}`;
-      } else if (message.type === 'piece') {
-        current.pieces.push(new Blob([message.bytes]));
-        worker.postMessage({ givenBack: message.bytes.buffer }, [message.bytes.buffer]);
       } else if (message.type === 'started') {
         if (zip) batch.started(message.index);
       } else if (message.type === 'converted') {
         if (zip) batch.converted(message.index, !message.readFailed);
-        else converted(current, { ...message, result: message.result && new Blob([...current.pieces, message.result]) });
+        else converted(current, message);
       } else if (message.type === 'zipped') {
         zipped(current, message.zip);
       } else {
@@ -401,8 +405,6 @@ self.varuroruPage.convert = (function (page) {
       crashed(current, event.message || 'its worker failed');
     };
     worker.onmessageerror = () => crashed(current, 'its answer could not be read');
-    worker.postMessage({ items: items.map(({ file, name, reverse, encid, utf16 }) => ({ file, name, reverse, encid, utf16 })),
-                         zip });
   }
 
   $('convert').addEventListener('click', start);

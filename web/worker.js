@@ -13,17 +13,11 @@
 // (under their names) instead of coming back each. It posts
 //   { type: 'progress', done }            the bytes of all the items read
 //   { type: 'started', index }            an item's conversion begins
-//   { type: 'piece', bytes }              the next piece of a single result
-//                                          (not a zip's), its Uint8Array's
-//                                          buffer transferred: the page
-//                                          makes its Blob and transfers the
-//                                          buffer back, as { givenBack }
 //   { type: 'converted', index, readFailed, result, size, head, escapes, notUtf8 }
 //                                          readFailed whether the file could
 //                                          not be read whole (then nothing
-//                                          is offered); result a Blob, the
-//                                          end after the pieces (none for a
-//                                          zip), of size bytes in all; head the
+//                                          is offered); result a Blob (none for a
+//                                          zip), of size bytes; head the
 //                                          result's first
 //                                          bytes, an ArrayBuffer; for a
 //                                          forward conversion escapes
@@ -97,8 +91,9 @@ async function pushText(file, label, conversion, progress) {
 
 // Where the results go: a buffer as large as the largest result yet, up
 // to pieceSize. begin(inputSize) starts a result; write(view) takes its
-// bytes, and hands each full buffer to full(bytes), which gives the buffer
-// to go on in; last() gives the rest, a view of the buffer.
+// bytes, and hands the buffer to full(bytes) each time it is full, to be
+// copied before it is written again; last() gives the rest, a view of the
+// buffer.
 function resultSink(full) {
   let piece = new Uint8Array(0);
   let used = 0;
@@ -115,7 +110,7 @@ function resultSink(full) {
         used += taken;
         at += taken;
         if (used === piece.length) {
-          piece = full(piece);
+          full(piece);
           used = 0;
         }
       }
@@ -125,9 +120,6 @@ function resultSink(full) {
     },
   };
 }
-
-// The buffers the page has given back, once it made its Blob of them.
-const givenBack = [];
 
 // Converts one item, its output to write(view): { readFailed } and,
 // forward, { escapes, notUtf8 }, escapes [[codepoint, count]...] most
@@ -166,18 +158,10 @@ async function runJob({ items, zip }) {
       zipParts.push(new Blob([chunk]));
     });
   }
-  // A full piece of a zip's item is kept here as a Blob, its buffer
-  // written again. One of a single result goes to the page, which makes
-  // the Blob meanwhile (a Blob costs about as much as the conversion of
-  // its bytes) and gives the buffer back; the worker goes on in another.
+  // Each full piece of a result is kept as a Blob (which copies it), its
+  // buffer written again.
   let blobs = [];
-  const sink = resultSink(zip ? (bytes) => {
-    blobs.push(new Blob([bytes]));
-    return bytes;
-  } : (bytes) => {
-    self.postMessage({ type: 'piece', bytes }, [bytes.buffer]);
-    return givenBack.length > 0 ? new Uint8Array(givenBack.pop()) : new Uint8Array(pieceSize);
-  });
+  const sink = resultSink((bytes) => blobs.push(new Blob([bytes])));
   for (let index = 0; index < items.length; ++index) {
     const item = items[index];
     self.postMessage({ type: 'started', index });
@@ -204,7 +188,7 @@ async function runJob({ items, zip }) {
     if (done.readFailed) {
       // Nothing of it goes anywhere.
     } else if (!zip) {
-      result = new Blob([last], { type: 'application/octet-stream' });
+      result = new Blob([...blobs, last], { type: 'application/octet-stream' });
     } else {
       // A small file's deflate needs little memory, and setting up the
       // default (more than the file) would cost more than compressing it.
@@ -224,10 +208,6 @@ async function runJob({ items, zip }) {
 }
 
 self.onmessage = async (event) => {
-  if (event.data.givenBack) {
-    givenBack.push(event.data.givenBack);
-    return;
-  }
   try {
     await runJob(event.data);
   } catch (error) {
