@@ -40,6 +40,7 @@ ready.catch(() => {});
 
 // What fails a file's reading when the file can't be read whole.
 class Unreadable extends Error {}
+const unreadable = () => new Unreadable('the file could not be read whole');
 
 // Pushes the file's bytes into the conversion, each piece as the browser
 // reads it (the next read goes on while one converts); progress(bytes)
@@ -48,7 +49,7 @@ class Unreadable extends Error {}
 async function pushBytes(file, conversion, progress) {
   const reader = file.stream().getReader();
   const next = () => reader.read().catch(() => {
-    throw new Unreadable('the file could not be read whole');
+    throw unreadable();
   });
   let reading = next();
   let read = 0;
@@ -60,7 +61,7 @@ async function pushBytes(file, conversion, progress) {
     progress(read);
     conversion.push(value);
   }
-  if (read !== file.size) throw new Unreadable('the file could not be read whole');
+  if (read !== file.size) throw unreadable();
 }
 
 // Pushes a UTF-16 file's text into the conversion, as strings
@@ -80,13 +81,13 @@ async function pushText(file, label, conversion, progress) {
     try {
       result = await reader.read();
     } catch {
-      throw new Unreadable('the file could not be read whole');
+      throw unreadable();
     }
     if (result.done) break;
     conversion.push(result.value);
     progress(read);
   }
-  if (read !== file.size) throw new Unreadable('the file could not be read whole');
+  if (read !== file.size) throw unreadable();
 }
 
 // Where the results go: a buffer as large as the largest result yet, up

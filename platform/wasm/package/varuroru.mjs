@@ -564,7 +564,7 @@ export function decoder(encid) {
 // each push converts at once, writing to write(view), and keeps nothing
 // of its piece. The views are the module's memory, good until write
 // returns; a write that calls varuroru throws.
-function pushed(reverse, encid, write, piecesOf, report) {
+function pushed(reverse, encid, write, piecesOf) {
   const page = pageOf(encid);
   if (typeof write !== 'function') throw new TypeError('varuroru: write must be a function');
   const counted = reverse ? null : new Map();
@@ -583,15 +583,15 @@ function pushed(reverse, encid, write, piecesOf, report) {
       stillOpen();
       open = false;
       conversion.end(piecesOf(null, true), write);
-      return report ? reportOf(counted, conversion.notUtf8()) : undefined;
+      return counted === null ? undefined : reportOf(counted, conversion.notUtf8());
     },
   };
 }
 
 export function pushEncoder(encid, write) {
-  return pushed(false, encid, write, encoderPieces(), true);
+  return pushed(false, encid, write, encoderPieces());
 }
 
 export function pushDecoder(encid, write) {
-  return pushed(true, encid, write, decoderPieces(), false);
+  return pushed(true, encid, write, decoderPieces());
 }
