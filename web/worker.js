@@ -1,11 +1,11 @@
 // The page's worker: one job, off the page's thread, after which the page
 // ends it. The page starts it before it has a job for it, so that the
-// module is compiled by the time one comes. A File is read as the browser
-// hands it on, each piece pushed into the module's conversion while the
-// next is read, and the output gathered into a buffer, handed on each time
-// it is full: the script never holds the input or the result as a whole,
-// and makes no buffer per piece (fresh memory costs a browser more than
-// the conversion does).
+// module is compiled by the time one comes. A File is read into two
+// buffers in turn, each pushed into the module's conversion while the
+// other is read into, and the output gathered into a buffer, handed on
+// each time it is full: the script never holds the input or the result as
+// a whole, and makes no buffer per piece (fresh memory costs a browser
+// more than the conversion does).
 //
 // A job is { items, zip }: items [{ file, name, reverse, encid, utf16 }], utf16 the
 // UTF-16 ('utf-16le', 'utf-16be') a file is read as, its text then
@@ -42,26 +42,64 @@ ready.catch(() => {});
 class Unreadable extends Error {}
 const unreadable = () => new Unreadable('the file could not be read whole');
 
-// Pushes the file's bytes into the conversion, each piece as the browser
-// reads it (the next read goes on while one converts); progress(bytes)
-// is told after each. Throws Unreadable when the file can't be read whole
-// (it changed or went since it was picked).
-async function pushBytes(file, conversion, progress) {
-  const reader = file.stream().getReader();
-  const next = () => reader.read().catch(() => {
-    throw unreadable();
-  });
-  let reading = next();
-  let read = 0;
-  for (;;) {
-    const { done, value } = await reading;
-    if (done) break;
-    reading = next();
-    read += value.length;
-    progress(read);
-    conversion.push(value);
+// The file is read in turn into two buffers of this size, kept from item
+// to item, the one converting while the other is read into: a browser
+// takes longer to give fresh memory than to convert it.
+const readSize = 4 << 20;
+const readBuffers = [new ArrayBuffer(readSize), new ArrayBuffer(readSize)];
+
+// The stream being read, held while it is. Chromium collects a stream that
+// nothing but its own pending read refers to, and the read then never
+// answers.
+let streamRead = null;
+
+// Fills readBuffers[which] from reader, and gives the bytes read into it:
+// shorter than the buffer only at the file's end, empty after it. A read
+// takes the buffer and gives it back in its answer, so the buffer is put
+// back once it has.
+async function fill(reader, which) {
+  let view = new Uint8Array(readBuffers[which].byteLength === 0 ? new ArrayBuffer(readSize) : readBuffers[which]);
+  let filled = 0;
+  while (filled < view.length) {
+    let result;
+    try {
+      result = await reader.read(view.subarray(filled));
+    } catch {
+      throw unreadable();
+    }
+    if (!result.value) break;
+    view = new Uint8Array(result.value.buffer);
+    if (result.done) break;
+    filled += result.value.length;
   }
-  if (read !== file.size) throw unreadable();
+  readBuffers[which] = view.buffer;
+  return view.subarray(0, filled);
+}
+
+// Pushes the file's bytes into the conversion, a buffer at a time (the
+// next filled while one converts); progress(bytes) is told after each.
+// Throws Unreadable when the file can't be read whole (it changed or went
+// since it was picked).
+async function pushBytes(file, conversion, progress) {
+  streamRead = file.stream();
+  const reader = streamRead.getReader({ mode: 'byob' });
+  try {
+    let which = 0;
+    let reading = fill(reader, which);
+    let read = 0;
+    for (;;) {
+      const bytes = await reading;
+      if (bytes.length === 0) break;
+      which ^= 1;
+      reading = fill(reader, which);
+      read += bytes.length;
+      progress(read);
+      conversion.push(bytes);
+    }
+    if (read !== file.size) throw unreadable();
+  } finally {
+    streamRead = null;
+  }
 }
 
 // Pushes a UTF-16 file's text into the conversion, as strings

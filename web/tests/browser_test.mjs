@@ -21,7 +21,8 @@
 //   - at 1280, 375 and 320 px, light and dark: nothing wider than its box,
 //     the contrast of text, controls and the focus ring, axe-core in every
 //     state with no violation, a screenshot of every state;
-//   - a browser without WebAssembly;
+//   - a browser without WebAssembly; a batch in a browser that collects
+//     all its memory at every turn;
 //   - the same page from a static server on loopback;
 //   - no request but for the page itself, no error on its console;
 //   - screenshots into the output folder, page.png, page-utf8.png and
@@ -1202,6 +1203,34 @@ try {
             () => JSON.stringify(shown));
     } finally {
       await jitless.close();
+    }
+  });
+
+  // ---- A browser that collects all its memory at every turn ----
+
+  // A file's read waits on the browser while the worker converts the piece
+  // before it: what the read needs must live through any collection then.
+  await section(async () => {
+    const collecting = await chromium.launch({ executablePath: chromiumPath, headless: true,
+      args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--js-flags=--gc-global'] });
+    try {
+      const view = await (await collecting.newContext({ acceptDownloads: true })).newPage();
+      await view.goto(pathToFileURL(pagePath).href);
+      await view.waitForSelector('body[data-ready]');
+      mkdirSync(join(files, 'many'));
+      const paths = Array.from({ length: 50 }, (unused, index) => writeInput(`many/n${index}.txt`, `${czech.repeat(20)}${index}\n`));
+      await view.setInputFiles('#file', paths);
+      await view.waitForSelector('#batch-box[data-ready]');
+      await view.click('#convert');
+      await view.waitForSelector('#cancel:disabled', { timeout: 30000 });
+      const [done] = await Promise.all([view.waitForEvent('download'), view.click('#download')]);
+      const entries = unzipSync(new Uint8Array(readFileSync(await done.path())));
+      const wrong = paths.filter((path, index) => !sameBytes(entries[`n${index}.852.txt`] || [], linux(['852'], path)));
+      check('memory collected at every turn: each of 50 small files in the zip with the Linux program\'s bytes',
+            Object.keys(entries).length === paths.length && wrong.length === 0,
+            () => `${Object.keys(entries).length} entries, ${wrong.length} wrong`);
+    } finally {
+      await collecting.close();
     }
   });
 
