@@ -128,3 +128,15 @@ export function pushEncoder(encid: Encid, write: (bytes: Uint8Array) => void): P
 
 /** `decoder` as a `Pushed`. */
 export function pushDecoder(encid: Encid, write: (bytes: Uint8Array) => void): Pushed<Uint8Array, void>;
+
+/**
+ * Where an input may be split, for its two sides to be converted apart
+ * (in two workers, say) and their results put together: given bytes of the
+ * input that end at some place (a few dozen are plenty), the index in them
+ * of a place where the two sides, converted apart, give the bytes of the
+ * whole conversion, or -1 when these bytes show none.
+ */
+export function splitForEncoding(bytes: Uint8Array): number;
+
+/** `splitForEncoding` for a conversion back from a code page. */
+export function splitForDecoding(bytes: Uint8Array): number;

@@ -588,6 +588,29 @@ function pushed(reverse, encid, write, piecesOf) {
   };
 }
 
+// Where an input may be split, for its two sides to be converted apart
+// (in two workers, say) and put together: given bytes of the input that
+// end at some place, the index in them of a place at which its two sides,
+// converted apart, give the bytes of the whole, or -1 when these bytes
+// show none. Forward, a place that no sequence crosses, known from the
+// three bytes before it; backward, one that no escape can cross.
+export function splitForEncoding(bytes) {
+  loaded();
+  const pending = pendingOf([bytesOf(bytes, 'the bytes')]);
+  const reaches = (from, to) => followers[pending.at(from)] >= to - from;
+  for (let place = pending.size; place >= 3; --place)
+    if (!reaches(place - 1, place) && !reaches(place - 2, place) && !reaches(place - 3, place)) return place;
+  return -1;
+}
+
+export function splitForDecoding(bytes) {
+  loaded();
+  const pending = pendingOf([bytesOf(bytes, 'the bytes')]);
+  const place = reverseCut(pending);
+  // What an escape cut short leaves before it must itself be whole.
+  return place === 0 && pending.size > 0 ? -1 : place;
+}
+
 export function pushEncoder(encid, write) {
   return pushed(false, encid, write, encoderPieces());
 }

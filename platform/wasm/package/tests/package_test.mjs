@@ -63,6 +63,7 @@ test('nothing converts before ready()', () => {
   for (const call of [() => varuroru.encode('a', '852'), () => varuroru.decode(new Uint8Array(1), '852'),
                       () => varuroru.guess(new Uint8Array(1)), () => varuroru.codePages(), () => varuroru.encoder('852'),
                       () => varuroru.pushEncoder('852', () => {}), () => varuroru.pushDecoder('852', () => {}),
+                      () => varuroru.splitForEncoding(new Uint8Array(8)), () => varuroru.splitForDecoding(new Uint8Array(8)),
                       () => varuroru.encode(42, '852'), () => varuroru.decodeToBytes('text', '852')])
     assert.throws(call, { name: 'Error', message: 'varuroru: call await ready() first' });
 });
@@ -378,6 +379,41 @@ for (const [name, texts, make, option] of pushers) {
     }
   });
 }
+
+// A split found in the bytes before any place of the text: the text's two
+// sides converted apart are the whole conversion. The window is short
+// enough that some places show none.
+const splitters = [
+  ['splitForEncoding', forwardTexts, varuroru.splitForEncoding, (bytes) => varuroru.encode(bytes, '852')],
+  ['splitForDecoding', reverseTexts, varuroru.splitForDecoding, (bytes) => varuroru.decodeToBytes(bytes, '852')],
+];
+for (const [name, texts, split, whole] of splitters) {
+  test(`${name}, before every place of the texts, splits them where their sides convert apart as a whole`, () => {
+    let found = 0;
+    for (const [index, text] of texts.entries()) {
+      const expected = whole(text);
+      for (let end = 0; end <= text.length; ++end) {
+        const window = text.subarray(Math.max(0, end - 6), end);
+        const place = split(window);
+        assert.ok(place >= -1 && place <= window.length, `text ${index}, bytes before ${end}: ${place}`);
+        if (place < 0) continue;
+        ++found;
+        const at = end - window.length + place;
+        sameBytes(concat([whole(text.subarray(0, at)), whole(text.subarray(at))]), expected, `text ${index} split at ${at}`);
+      }
+    }
+    assert.ok(found > texts.length, `splits found: ${found}`);
+  });
+}
+
+test('no split where every place may be crossed', () => {
+  assert.equal(varuroru.splitForEncoding(new Uint8Array([0xf0, 0xf0, 0xf0, 0xf0, 0xf0])), -1);
+  assert.equal(varuroru.splitForEncoding(new Uint8Array([0x41, 0x42])), -1);
+  assert.equal(varuroru.splitForEncoding(utf8.encode('abc')), 3);
+  assert.equal(varuroru.splitForDecoding(utf8.encode('\\u00')), -1);
+  assert.equal(varuroru.splitForDecoding(utf8.encode('ab\\u00')), 2);
+  assert.throws(() => varuroru.splitForEncoding('abc'), TypeError);
+});
 
 test('pushEncoder takes strings and bytes; a conversion ends once; a write may not call in', () => {
   const text = 'a😀b — Žluťoučký 𝄞\\u00e9';

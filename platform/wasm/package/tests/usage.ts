@@ -3,7 +3,7 @@
 // misuses the types must refuse, each marked as an expected error.
 import {
   codePages, decode, decodeToBytes, decoder, encode, encodeWithReport, encoder, guess, guessReadLimit, pushDecoder,
-  pushEncoder, ready, type Encid, type Encoder, type Guess, type Pushed, type Report,
+  pushEncoder, ready, splitForDecoding, splitForEncoding, type Encid, type Encoder, type Guess, type Pushed, type Report,
 } from 'varuroru';
 
 export async function use(file: Uint8Array): Promise<string> {
@@ -19,6 +19,7 @@ export async function use(file: Uint8Array): Promise<string> {
   const best: Encid[] = answer.groups[0].pages;
   const sure: number = answer.groups[0].confidence;
   const flags: boolean = answer.lowConfidence || answer.binary || answer.partial;
+  const place: number = splitForEncoding(file.subarray(0, 64)) + splitForDecoding(bytes);
   const pages: Encid[] = codePages().map((page) => page.encid);
   const points: number[] = codePages()[0].codePoints;
   const descriptions: string[] = codePages().map((page) => page.description);
@@ -50,7 +51,7 @@ export async function use(file: Uint8Array): Promise<string> {
   back.push(file);
   back.end();
   void pushedReport;
-  return `${text}${utf8.length}${kind}${sure}${flags}${pages}${points}${descriptions}${count}${answer.word}${escaped.notUtf8}`;
+  return `${text}${utf8.length}${kind}${sure}${flags}${pages}${points}${descriptions}${count}${place}${answer.word}${escaped.notUtf8}`;
 }
 
 export function misuse(file: Uint8Array): void {
