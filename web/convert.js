@@ -14,6 +14,8 @@ self.varuroruPage.convert = (function (page) {
   // file seems to be no text it can convert.
   let confirming = false;
   const changed = { running: () => {} };
+  // The workers kept started, as many as a run takes at most.
+  const spareCount = 2;
 
   function clearResult() {
     if (resultUrl) URL.revokeObjectURL(resultUrl);
@@ -50,11 +52,11 @@ self.varuroruPage.convert = (function (page) {
   }
 
   function endRun() {
-    state.run.worker.terminate();
+    for (const worker of state.run.workers) worker.terminate();
     state.run = null;
     // After the page has shown how the run ended.
     setTimeout(() => {
-      if (!state.spareWorker) state.spareWorker = new Worker(state.workerUrl);
+      while (state.spareWorkers.length < spareCount) state.spareWorkers.push(new Worker(state.workerUrl));
     }, 0);
     setRunning(false);
   }
@@ -341,14 +343,54 @@ self.varuroruPage.convert = (function (page) {
 
   // ---- The run ----
 
-  // A worker for the run: the one started beforehand (a worker's start and
+  // A worker for the run: one started beforehand (a worker's start and
   // its compiling of the module would otherwise be part of the wait after
-  // Convert). The next is started once the run has ended, not to take from
-  // it.
+  // Convert). The next are started once the run has ended, not to take
+  // from it.
   function takeWorker() {
-    const worker = state.spareWorker || new Worker(state.workerUrl);
-    state.spareWorker = null;
-    return worker;
+    return state.spareWorkers.shift() || new Worker(state.workerUrl);
+  }
+
+  // A file this large is converted in two parts at once, each by a worker
+  // of its own (one worker leaves the processor's other cores idle), split
+  // where the parts converted apart give the bytes of the whole. A smaller
+  // one would not gain the second worker's start.
+  const splitSize = 16 << 20;
+  // The bytes before the middle where the split is looked for.
+  const splitWindow = 64;
+
+  // Where the item's file is split for two workers, or null.
+  async function splitOf(item) {
+    const { file, reverse, utf16 } = item;
+    if (file.size < splitSize || (utf16 && !reverse)) return null;
+    const middle = Math.floor(file.size / 2);
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.slice(middle - splitWindow, middle).arrayBuffer());
+    } catch {
+      return null;  // The worker finds the file unreadable, and says so.
+    }
+    const place = (reverse ? self.varuroru.splitForDecoding : self.varuroru.splitForEncoding)(bytes);
+    return place < 0 ? null : middle - splitWindow + place;
+  }
+
+  // The parts' reports as one: a single result, its bytes in order, its
+  // escapes counted over both (most frequent first).
+  function joined(parts) {
+    if (parts.length === 1) return parts[0];
+    const readFailed = parts.some((part) => part.readFailed);
+    if (readFailed) return { readFailed };
+    const [first] = parts;
+    const result = { ...first, result: new Blob(parts.map((part) => part.result), { type: first.result.type }),
+                     size: parts.reduce((sum, part) => sum + part.size, 0) };
+    if (first.escapes) {
+      const counts = new Map();
+      for (const part of parts)
+        for (const [codePoint, count] of part.escapes) counts.set(codePoint, (counts.get(codePoint) || 0) + count);
+      result.escapes = [...counts].sort((a, b) => b[1] - a[1] || a[0] - b[0]);
+      result.notUtf8 = parts.reduce((sum, part) => sum + part.notUtf8, 0);
+    }
+    return result;
   }
 
   function start() {
@@ -370,41 +412,66 @@ self.varuroruPage.convert = (function (page) {
     }
     clearResult();
     const zip = state.batch !== null;
-    const worker = takeWorker();
-    const current = { worker, items, zip };
+    const current = { workers: [], items, zip };
     state.run = current;
-    // The job goes first, the page's own changes while the worker starts.
-    worker.postMessage({ items: items.map(({ file, name, reverse, encid, utf16 }) => ({ file, name, reverse, encid, utf16 })),
-                         zip });
     const total = items.reduce((sum, item) => sum + item.file.size, 0);
+    const jobOf = (someItems) => ({ items: someItems.map(({ file, name, reverse, encid, utf16 }) => ({ file, name, reverse, encid, utf16 })),
+                                    zip });
+    // The job goes first, the page's own changes while the worker starts.
+    if (zip || items[0].file.size < splitSize) run(current, [jobOf(items)], total);
+    else splitOf(items[0]).then((split) => {
+      if (state.run !== current) return;
+      const { file } = items[0];
+      run(current, split === null ? [jobOf(items)]
+        : [jobOf([{ ...items[0], file: file.slice(0, split) }]), jobOf([{ ...items[0], file: file.slice(split) }])], total);
+    });
     const progress = $('progress');
     progress.max = Math.max(total, 1);
     progress.value = 0;
     $('progress-text').textContent = '';
     setRunning(true);
     say(zip ? `Converting ${items.length === 1 ? 'one file' : `${items.length} files`}…` : `Converting ${items[0].file.name}…`);
-    worker.onmessage = (event) => {
-      if (state.run !== current) return;
-      const message = event.data;
-      if (message.type === 'progress') {
-        progress.value = message.done;
-        $('progress-text').textContent = `${sizeText(message.done)} of ${sizeText(total)}`;
-      } else if (message.type === 'started') {
-        if (zip) batch.started(message.index);
-      } else if (message.type === 'converted') {
-        if (zip) batch.converted(message.index, !message.readFailed);
-        else converted(current, message);
-      } else if (message.type === 'zipped') {
-        zipped(current, message.zip);
-      } else {
-        crashed(current, message.message);
-      }
-    };
-    worker.onerror = (event) => {
-      event.preventDefault();
-      crashed(current, event.message || 'its worker failed');
-    };
-    worker.onmessageerror = () => crashed(current, 'its answer could not be read');
+  }
+
+  // Runs the jobs, each in a worker: a batch's, or one file's in one or two
+  // parts.
+  function run(current, jobs, total) {
+    const { zip } = current;
+    const done = jobs.map(() => 0);
+    const parts = jobs.map(() => null);
+    for (const [index, job] of jobs.entries()) {
+      const worker = takeWorker();
+      current.workers.push(worker);
+      worker.postMessage(job);
+      worker.onmessage = (event) => {
+        if (state.run !== current) return;
+        const message = event.data;
+        if (message.type === 'progress') {
+          done[index] = message.done;
+          const read = done.reduce((sum, part) => sum + part, 0);
+          $('progress').value = read;
+          $('progress-text').textContent = `${sizeText(read)} of ${sizeText(total)}`;
+        } else if (message.type === 'started') {
+          if (zip) batch.started(message.index);
+        } else if (message.type === 'converted') {
+          if (zip) {
+            batch.converted(message.index, !message.readFailed);
+          } else {
+            parts[index] = message;
+            if (parts.every((part) => part !== null)) converted(current, joined(parts));
+          }
+        } else if (message.type === 'zipped') {
+          zipped(current, message.zip);
+        } else {
+          crashed(current, message.message);
+        }
+      };
+      worker.onerror = (event) => {
+        event.preventDefault();
+        crashed(current, event.message || 'its worker failed');
+      };
+      worker.onmessageerror = () => crashed(current, 'its answer could not be read');
+    }
   }
 
   $('convert').addEventListener('click', start);

@@ -23,7 +23,7 @@
     state.workerUrl = URL.createObjectURL(
       new Blob(['module-source', 'zip-source', 'worker-source'].map((id) => $(id).textContent + '\n'),
                { type: 'text/javascript' }));
-    state.spareWorker = new Worker(state.workerUrl);
+    state.spareWorkers = [new Worker(state.workerUrl), new Worker(state.workerUrl)];
     await self.varuroru.ready();
     state.pages = self.varuroru.codePages();
 

@@ -12,7 +12,7 @@ self.varuroruPage = (function () {
     // own): [{ encid, description, codePoints }].
     pages: [],
     workerUrl: null,   // the worker's script, as a blob: URL
-    spareWorker: null, // a worker started before its job, compiling the module meanwhile
+    spareWorkers: [],  // workers started before their jobs, compiling the module meanwhile
     file: null,        // the one picked File, or null
     guess: null,       // what the one file seems to be (seen() below), once known
     batch: null,       // several files: [{ file, path, seen, row }], or null

@@ -622,6 +622,33 @@ try {
           () => summary);
   }
 
+  // ---- Large files whose middle a sequence or an escape crosses ----
+
+  // A large file converts in two parts, split near its middle: these put a
+  // sequence (whose lead takes the bytes after it whatever they are) and
+  // an escape across it.
+  {
+    const halfSize = 9 * 1000 * 1000;
+    const filler = (line, size) => Buffer.concat(Array(Math.ceil(size / line.length)).fill(line)).subarray(0, size);
+    const text = Buffer.from('Nejlepší čeština: 120 € za kus.\n');
+    const codePage = linux(['852'], writeInput('split-source.txt', text.toString().replace('€', 'EUR')));
+    for (const [name, direction, before, across, after] of [
+      ['SPLIT-UTF8.txt', 'forward', text, Buffer.from([0x41, 0xf0, 0x0a, 0x42, 0xc3]), text],
+      ['SPLIT.852', 'reverse', codePage, Buffer.from('ab\\u20AC\\u00'), codePage],
+    ]) {
+      const path = writeInput(name, Buffer.concat([filler(before, halfSize - 3), across, filler(after, halfSize)]));
+      await pick(path);
+      await settings(direction, '852');
+      await page.click('#convert');
+      if ((await page.textContent('#convert')) === 'Convert anyway') await page.click('#convert');
+      await page.waitForSelector('#cancel:disabled');
+      const got = await download();
+      const expected = linux(direction === 'reverse' ? ['-r', '852'] : ['852'], path);
+      check(`a large file with ${direction === 'reverse' ? 'an escape' : 'a sequence'} across its middle: the Linux program's bytes`,
+            sameBytes(got.bytes, expected), () => difference(got.bytes, expected));
+    }
+  }
+
   // ---- An empty file, a file that can't be read any more ----
 
   for (const direction of ['forward', 'reverse']) {
@@ -815,8 +842,8 @@ try {
     // real one is back.
     const dropSpare = () => page.evaluate(() => {
       const { state } = window.varuroruPage;
-      if (state.spareWorker) state.spareWorker.terminate();
-      state.spareWorker = null;
+      for (const worker of state.spareWorkers) worker.terminate();
+      state.spareWorkers = [];
     });
     await page.evaluate((source) => {
       window.RealWorker = window.RealWorker || window.Worker;
