@@ -306,6 +306,12 @@ self.varuroruPage.convert = (function (page) {
       $('convert').focus();
       return;
     }
+    if (result.tooLarge) {
+      fail('The result is more than this browser can hold, so nothing is offered. Convert the file with the program ' +
+           'instead, or split it into smaller files.');
+      $('convert').focus();
+      return;
+    }
     const [item] = current.items;
     offer(result.result, item.name);
     const lines = preview.visibleLines(headText(new Uint8Array(result.head), item.reverse, item.encid), 8);
@@ -379,7 +385,8 @@ self.varuroruPage.convert = (function (page) {
   function joined(parts) {
     if (parts.length === 1) return parts[0];
     const readFailed = parts.some((part) => part.readFailed);
-    if (readFailed) return { readFailed };
+    const tooLarge = parts.some((part) => part.tooLarge);
+    if (readFailed || tooLarge) return { readFailed, tooLarge };
     const [first] = parts;
     const result = { ...first, result: new Blob(parts.map((part) => part.result), { type: first.result.type }),
                      size: parts.reduce((sum, part) => sum + part.size, 0) };
@@ -455,7 +462,7 @@ self.varuroruPage.convert = (function (page) {
           if (zip) batch.started(message.index);
         } else if (message.type === 'converted') {
           if (zip) {
-            batch.converted(message.index, !message.readFailed);
+            batch.converted(message.index, !message.readFailed && !message.tooLarge);
           } else {
             parts[index] = message;
             if (parts.every((part) => part !== null)) converted(current, joined(parts));

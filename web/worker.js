@@ -13,10 +13,12 @@
 // (under their names) instead of coming back each. It posts
 //   { type: 'progress', done }            the bytes of all the items read
 //   { type: 'started', index }            an item's conversion begins
-//   { type: 'converted', index, readFailed, result, size, head, escapes, notUtf8 }
+//   { type: 'converted', index, readFailed, tooLarge, result, size, head, escapes, notUtf8 }
 //                                          readFailed whether the file could
-//                                          not be read whole (then nothing
-//                                          is offered); result a Blob (none for a
+//                                          not be read whole, tooLarge
+//                                          whether the browser could not
+//                                          hold the result (either way
+//                                          nothing is offered); result a Blob (none for a
 //                                          zip), of size bytes; head the
 //                                          result's first
 //                                          bytes, an ArrayBuffer; for a
@@ -31,8 +33,9 @@
 const headBytes = 4096;
 // The result is handed on in Blobs of this size: each Blob costs the
 // browser the same whatever its size, and more than its bytes below a few
-// MB.
-const pieceSize = 16 << 20;
+// MB; and each is held in the worker's memory until the browser has taken
+// it (larger pieces measure no faster, and take more of it).
+const pieceSize = 8 << 20;
 
 // Compiling begins as the worker starts; a failure is told by the job.
 const ready = varuroru.ready();
@@ -77,10 +80,11 @@ async function fill(reader, which) {
 }
 
 // Pushes the file's bytes into the conversion, a buffer at a time (the
-// next filled while one converts); progress(bytes) is told after each.
+// next filled while one converts); progress(bytes) is told after each,
+// and settle() awaited.
 // Throws Unreadable when the file can't be read whole (it changed or went
 // since it was picked).
-async function pushBytes(file, conversion, progress) {
+async function pushBytes(file, conversion, progress, settle) {
   streamRead = file.stream();
   const reader = streamRead.getReader({ mode: 'byob' });
   try {
@@ -95,6 +99,7 @@ async function pushBytes(file, conversion, progress) {
       read += bytes.length;
       progress(read);
       conversion.push(bytes);
+      await settle();
     }
     if (read !== file.size) throw unreadable();
   } finally {
@@ -104,8 +109,9 @@ async function pushBytes(file, conversion, progress) {
 
 // Pushes a UTF-16 file's text into the conversion, as strings
 // (TextDecoderStream drops the byte order mark and reads a lone surrogate
-// as U+FFFD); progress(bytes) tells how far the file is read.
-async function pushText(file, label, conversion, progress) {
+// as U+FFFD); progress(bytes) tells how far the file is read, and
+// settle() is awaited after each piece.
+async function pushText(file, label, conversion, progress, settle) {
   let read = 0;
   const counted = new TransformStream({
     transform(chunk, controller) {
@@ -124,23 +130,58 @@ async function pushText(file, label, conversion, progress) {
     if (result.done) break;
     conversion.push(result.value);
     progress(read);
+    await settle();
   }
   if (read !== file.size) throw unreadable();
 }
 
-// Where the results go: a buffer as large as the largest result yet, up
-// to pieceSize. begin(inputSize) starts a result; write(view) takes its
-// bytes, and hands the buffer to full(bytes) each time it is full, to be
-// copied before it is written again; last() gives the rest, a view of the
-// buffer.
-function resultSink(full) {
+// How long a Blob the browser dropped is waited for and made again before
+// the result is given up as more than the browser can hold, and the wait
+// between tries (ms).
+const holdTimeout = 20000;
+const holdRetry = 100;
+
+// What fails a result the browser can't hold.
+class TooLarge extends Error {}
+
+// A Blob of bytes that the browser holds. A browser given Blobs faster
+// than it stores them drops some (a result of some hundred MB made at
+// full speed is then broken, and its download fails), and a read of a
+// dropped one fails: it is made again after a wait, which also paces the
+// conversion to the browser.
+async function held(blob, bytes) {
+  for (let waited = 0; ; waited += holdRetry) {
+    try {
+      await blob.slice(0, 1).arrayBuffer();
+      return blob;
+    } catch {}
+    if (waited >= holdTimeout) throw new TooLarge('the browser could not hold the result');
+    await new Promise((resolve) => setTimeout(resolve, holdRetry));
+    blob = new Blob([bytes]);
+  }
+}
+
+// Where the results go: buffers as large as the largest result yet, up to
+// pieceSize, each full one kept as a Blob (which copies it); one is kept
+// with its Blob until the browser is known to hold that (settle()), the
+// next written meanwhile. begin(inputSize) starts a result; write(view)
+// takes its bytes; blobs() gives the Blobs of its full pieces, settled,
+// and last() the rest, a view of a buffer.
+function resultSink() {
+  const free = [];
   let piece = new Uint8Array(0);
   let used = 0;
+  let blobs = [];
+  let unsettled = [];
   return {
     begin(inputSize) {
       const wanted = Math.min(pieceSize, Math.max(1 << 16, inputSize));
-      if (piece.length < wanted) piece = new Uint8Array(wanted);
+      if (piece.length < wanted) {
+        piece = new Uint8Array(wanted);
+        free.length = 0;
+      }
       used = 0;
+      blobs = [];
     },
     write(view) {
       for (let at = 0; at < view.length;) {
@@ -149,33 +190,44 @@ function resultSink(full) {
         used += taken;
         at += taken;
         if (used === piece.length) {
-          full(piece);
+          blobs.push(new Blob([piece]));
+          unsettled.push({ index: blobs.length - 1, bytes: piece });
+          piece = free.pop() || new Uint8Array(piece.length);
           used = 0;
         }
       }
     },
+    async settle() {
+      for (const { index, bytes } of unsettled) {
+        blobs[index] = await held(blobs[index], bytes);
+        free.push(bytes);
+      }
+      unsettled = [];
+    },
+    blobs: () => blobs,
     last() {
       return piece.subarray(0, used);
     },
   };
 }
 
-// Converts one item, its output to write(view): { readFailed } and,
-// forward, { escapes, notUtf8 }, escapes [[codepoint, count]...] most
-// frequent first.
-async function convertItem(item, progress, write) {
+// Converts one item, its output to write(view), settle() awaited after
+// each piece: { readFailed, tooLarge } and, forward, { escapes, notUtf8 },
+// escapes [[codepoint, count]...] most frequent first.
+async function convertItem(item, progress, write, settle) {
   const conversion = item.reverse ? varuroru.pushDecoder(item.encid, write) : varuroru.pushEncoder(item.encid, write);
   try {
-    if (item.utf16 && !item.reverse) await pushText(item.file, item.utf16, conversion, progress);
-    else await pushBytes(item.file, conversion, progress);
+    if (item.utf16 && !item.reverse) await pushText(item.file, item.utf16, conversion, progress, settle);
+    else await pushBytes(item.file, conversion, progress, settle);
   } catch (error) {
-    if (error instanceof Unreadable) return { readFailed: true };
+    if (error instanceof Unreadable) return { readFailed: true, tooLarge: false };
+    if (error instanceof TooLarge) return { readFailed: false, tooLarge: true };
     throw error;
   }
   const report = conversion.end();
-  if (item.reverse) return { readFailed: false };
+  if (item.reverse) return { readFailed: false, tooLarge: false };
   const escapes = report.lacks.map(({ codePoint, count }) => [codePoint, count]).sort((a, b) => b[1] - a[1] || a[0] - b[0]);
-  return { readFailed: false, escapes, notUtf8: report.notUtf8 };
+  return { readFailed: false, tooLarge: false, escapes, notUtf8: report.notUtf8 };
 }
 
 // Hands a Blob to push(bytes) a slice at a time.
@@ -197,19 +249,15 @@ async function runJob({ items, zip }) {
       zipParts.push(new Blob([chunk]));
     });
   }
-  // Each full piece of a result is kept as a Blob (which copies it), its
-  // buffer written again.
-  let blobs = [];
-  const sink = resultSink((bytes) => blobs.push(new Blob([bytes])));
+  const sink = resultSink();
   for (let index = 0; index < items.length; ++index) {
     const item = items[index];
     self.postMessage({ type: 'started', index });
     sink.begin(item.file.size);
-    blobs = [];
     const head = new Uint8Array(headBytes);
     let headSize = 0;
     let size = 0;
-    const done = await convertItem(item, (read) => self.postMessage({ type: 'progress', done: before + read }),
+    let done = await convertItem(item, (read) => self.postMessage({ type: 'progress', done: before + read }),
       (view) => {
         if (headSize < headBytes) {
           const taken = Math.min(headBytes - headSize, view.length);
@@ -218,16 +266,27 @@ async function runJob({ items, zip }) {
         }
         size += view.length;
         sink.write(view);
-      });
+      }, sink.settle);
     before += item.file.size;
     // A result is offered, and zipped, only whole. A Blob, and the zip's
     // deflate, copy what they are given at once.
-    const last = sink.last();
     let result = null;
-    if (done.readFailed) {
+    let lastBlob = null;
+    if (!done.readFailed && !done.tooLarge) {
+      try {
+        await sink.settle();
+        if (!zip) lastBlob = await held(new Blob([sink.last()]), sink.last());
+      } catch (error) {
+        if (!(error instanceof TooLarge)) throw error;
+        done = { readFailed: false, tooLarge: true };
+      }
+    }
+    const blobs = sink.blobs();
+    const last = sink.last();
+    if (done.readFailed || done.tooLarge) {
       // Nothing of it goes anywhere.
     } else if (!zip) {
-      result = new Blob([...blobs, last], { type: 'application/octet-stream' });
+      result = new Blob([...blobs, lastBlob], { type: 'application/octet-stream' });
     } else {
       // A small file's deflate needs little memory, and setting up the
       // default (more than the file) would cost more than compressing it.
