@@ -10,6 +10,9 @@ self.varuroruPage.convert = (function (page) {
   const { preview, batch } = page;
 
   let resultUrl = null;
+  // The run whose result is offered, while the browser may still drop a
+  // piece of it (its workers then make it again).
+  let shownRun = null;
   // Whether the one file's conversion waits for a second click, as the
   // file seems to be no text it can convert.
   let confirming = false;
@@ -18,6 +21,7 @@ self.varuroruPage.convert = (function (page) {
   const spareCount = 2;
 
   function clearResult() {
+    shownRun = null;
     if (resultUrl) URL.revokeObjectURL(resultUrl);
     resultUrl = null;
     const link = $('download');
@@ -51,8 +55,10 @@ self.varuroruPage.convert = (function (page) {
     if (!running && hadFocus === $('cancel')) $('convert').focus();
   }
 
-  function endRun() {
-    for (const worker of state.run.workers) worker.terminate();
+  // Ends the run; its workers too, unless they are left to tell when the
+  // browser holds the result (they end then).
+  function endRun(ending = true) {
+    if (ending) for (const worker of state.run.workers) worker.terminate();
     state.run = null;
     // After the page has shown how the run ended.
     setTimeout(() => {
@@ -298,7 +304,7 @@ self.varuroruPage.convert = (function (page) {
   }
 
   function converted(current, result) {
-    endRun();
+    endRun(result.readFailed || result.tooLarge);
     if (result.readFailed) {
       // Nothing half-converted is offered.
       fail('The file could not be read: it may have been changed, moved or deleted since it was picked. ' +
@@ -307,13 +313,12 @@ self.varuroruPage.convert = (function (page) {
       return;
     }
     if (result.tooLarge) {
-      fail('The result is more than this browser can hold, so nothing is offered. Convert the file with the program ' +
-           'instead, or split it into smaller files.');
-      $('convert').focus();
+      tooLarge();
       return;
     }
     const [item] = current.items;
     offer(result.result, item.name);
+    shownRun = current;
     const lines = preview.visibleLines(headText(new Uint8Array(result.head), item.reverse, item.encid), 8);
     $('result-preview-box').hidden = lines === '';
     $('result-preview').textContent = lines;
@@ -324,6 +329,30 @@ self.varuroruPage.convert = (function (page) {
           : 'from UTF-8'} to code page ${item.encid}`}.`);
     if (!item.reverse) showLacks(item.encid, result.escapes, result.notUtf8);
     $('download').focus();
+  }
+
+  // The browser holds every part of a single result, as the parts' workers
+  // tell, each [{ tooLarge, result }] (result the part made again, or
+  // null): a result made again is offered in place of the first, one the
+  // browser could not hold is withdrawn.
+  function held(current, parts, heldParts) {
+    for (const worker of current.workers) worker.terminate();
+    if (shownRun !== current) return;
+    const name = $('download').download;
+    if (heldParts.some((part) => part.tooLarge)) {
+      clearResult();
+      tooLarge();
+    } else if (heldParts.some((part) => part.result)) {
+      const blob = new Blob(parts.map((part, index) => heldParts[index].result || part.result), { type: parts[0].result.type });
+      URL.revokeObjectURL(resultUrl);
+      offer(blob, name);
+    }
+  }
+
+  function tooLarge() {
+    fail('The result is more than this browser can hold, so nothing is offered. Convert the file with the program ' +
+         'instead, or split it into smaller files.');
+    $('convert').focus();
   }
 
   function zipped(current, zip) {
@@ -446,13 +475,19 @@ self.varuroruPage.convert = (function (page) {
     const { zip } = current;
     const done = jobs.map(() => 0);
     const parts = jobs.map(() => null);
+    const heldParts = jobs.map(() => null);
     for (const [index, job] of jobs.entries()) {
       const worker = takeWorker();
       current.workers.push(worker);
       worker.postMessage(job);
       worker.onmessage = (event) => {
-        if (state.run !== current) return;
         const message = event.data;
+        if (message.type === 'held') {
+          heldParts[index] = message;
+          if (heldParts.every((part) => part !== null)) held(current, parts, heldParts);
+          return;
+        }
+        if (state.run !== current) return;
         if (message.type === 'progress') {
           done[index] = message.done;
           const read = done.reduce((sum, part) => sum + part, 0);

@@ -26,6 +26,13 @@
 //                                          [[codepoint, count]...], most
 //                                          frequent first, and notUtf8 the
 //                                          bytes that became '?'
+//   { type: 'held', index, tooLarge, result }
+//                                          after a single result, once the
+//                                          browser holds all of it: result
+//                                          the same result made again (it
+//                                          had dropped a piece), or null;
+//                                          tooLarge whether it could not
+//                                          hold it after all
 //   { type: 'zipped', zip }               the zip, a Blob, after every item
 //   { type: 'crashed', message }          the module itself failed
 'use strict';
@@ -36,6 +43,9 @@ const headBytes = 4096;
 // MB; and each is held in the worker's memory until the browser has taken
 // it (larger pieces measure no faster, and take more of it).
 const pieceSize = 8 << 20;
+// The pieces not yet known to be held that a conversion goes on beside:
+// waiting for each at once would make the worker wait for the browser.
+const piecesOpen = 2;
 
 // Compiling begins as the worker starts; a failure is told by the job.
 const ready = varuroru.ready();
@@ -190,19 +200,22 @@ function resultSink() {
         used += taken;
         at += taken;
         if (used === piece.length) {
-          blobs.push(new Blob([piece]));
-          unsettled.push({ index: blobs.length - 1, bytes: piece });
+          const blob = new Blob([piece]);
+          blobs.push(blob);
+          const holding = held(blob, piece);
+          holding.catch(() => {});  // told when settled
+          unsettled.push({ index: blobs.length - 1, bytes: piece, holding });
           piece = free.pop() || new Uint8Array(piece.length);
           used = 0;
         }
       }
     },
-    async settle() {
-      for (const { index, bytes } of unsettled) {
-        blobs[index] = await held(blobs[index], bytes);
+    async settle(open = 0) {
+      while (unsettled.length > open) {
+        const { index, bytes, holding } = unsettled.shift();
+        blobs[index] = await holding;
         free.push(bytes);
       }
-      unsettled = [];
     },
     blobs: () => blobs,
     last() {
@@ -266,16 +279,19 @@ async function runJob({ items, zip }) {
         }
         size += view.length;
         sink.write(view);
-      }, sink.settle);
+      }, () => sink.settle(piecesOpen));
     before += item.file.size;
     // A result is offered, and zipped, only whole. A Blob, and the zip's
-    // deflate, copy what they are given at once.
+    // deflate, copy what they are given at once. A zip's entry is read
+    // back from its pieces, so they must be held first; a single result
+    // is offered at once, the browser still storing its last pieces, and
+    // made again once held if it dropped any (then told as 'held').
+    const type = 'application/octet-stream';
     let result = null;
-    let lastBlob = null;
-    if (!done.readFailed && !done.tooLarge) {
+    let given = null;
+    if (zip && !done.readFailed && !done.tooLarge) {
       try {
         await sink.settle();
-        if (!zip) lastBlob = await held(new Blob([sink.last()]), sink.last());
       } catch (error) {
         if (!(error instanceof TooLarge)) throw error;
         done = { readFailed: false, tooLarge: true };
@@ -286,7 +302,8 @@ async function runJob({ items, zip }) {
     if (done.readFailed || done.tooLarge) {
       // Nothing of it goes anywhere.
     } else if (!zip) {
-      result = new Blob([...blobs, lastBlob], { type: 'application/octet-stream' });
+      given = [...blobs, new Blob([last])];
+      result = new Blob(given, { type });
     } else {
       // A small file's deflate needs little memory, and setting up the
       // default (more than the file) would cost more than compressing it.
@@ -298,6 +315,17 @@ async function runJob({ items, zip }) {
     }
     const buffer = head.slice(0, headSize).buffer;
     self.postMessage({ type: 'converted', index, ...done, result, size, head: buffer }, [buffer]);
+    if (given) {
+      try {
+        await sink.settle();
+        const pieces = [...sink.blobs(), await held(given[given.length - 1], last)];
+        const remade = pieces.some((piece, at) => piece !== given[at]);
+        self.postMessage({ type: 'held', index, tooLarge: false, result: remade ? new Blob(pieces, { type }) : null });
+      } catch (error) {
+        if (!(error instanceof TooLarge)) throw error;
+        self.postMessage({ type: 'held', index, tooLarge: true, result: null });
+      }
+    }
   }
   if (zip) {
     archive.end();

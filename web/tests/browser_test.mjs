@@ -10,6 +10,8 @@
 //     and its percentages varuroru-guess's; UTF-8, UTF-16, ASCII, binary,
 //     unknown and foreign files told as such, the last three converted only
 //     on a second word; the choice of a row;
+//   - large files split for two workers across a sequence or an escape;
+//     a result's pieces the browser drops, made again, or too many;
 //   - a file large enough for the progress bar to move, a cancelled run,
 //     a run locked while it goes, an empty file, a file that can't be read
 //     any more and then picked again, a new file picked during a run,
@@ -868,6 +870,78 @@ try {
           shown.message === '' && shown.free && shown.result && shown.focus === 'convert', () => JSON.stringify(shown));
   }
   });
+  // ---- Pieces of a result the browser drops ----
+
+  // The workers as they are, but that their full pieces' Blobs fail to
+  // read, as when a browser given Blobs faster than it stores them drops
+  // some: each piece's first (it is made again; the last pieces, not yet
+  // read when the result is offered, are made again after, and the result
+  // is offered anew), or every one (the browser can't hold the result).
+  // Waits pass at once.
+  await section(async () => {
+    for (const [label, drops] of [['each piece dropped once', 'once'], ['every piece dropped', 'always']]) {
+      await pick(large);
+      await settings('forward', '852');
+      await page.evaluate((drops) => {
+        const prelude = `
+          const KeptBlob = Blob;
+          const always = ${drops === 'always'};
+          // How many Blobs each buffer has been made into: a piece's first
+          // and its remakes alternate, a new piece in a buffer once more.
+          const made = new WeakMap();
+          self.Blob = class extends KeptBlob {
+            constructor(parts, options) {
+              const piece = parts.length === 1 && parts[0].byteLength === (8 << 20);
+              const count = piece ? (made.get(parts[0]) || 0) + 1 : 0;
+              if (piece) made.set(parts[0], count);
+              super(piece && always ? [] : parts, options);
+              this.dropped = piece && (always || count % 2 === 1);
+            }
+            slice(...range) {
+              if (this.dropped) return { arrayBuffer: () => Promise.reject(new DOMException('dropped', 'NotReadableError')) };
+              return super.slice(...range);
+            }
+          };
+          self.setTimeout = (call) => Promise.resolve().then(call);
+        `;
+        const source = prelude + ['module-source', 'zip-source', 'worker-source']
+          .map((id) => document.getElementById(id).textContent + '\n').join('');
+        window.RealWorker = window.RealWorker || window.Worker;
+        window.Worker = function () {
+          return new window.RealWorker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+        };
+        const { state } = window.varuroruPage;
+        for (const worker of state.spareWorkers) worker.terminate();
+        state.spareWorkers = [];
+        window.offers = [];
+        new MutationObserver(() => window.offers.push(document.getElementById('download').getAttribute('href')))
+          .observe(document.getElementById('download'), { attributes: true, attributeFilter: ['href'] });
+      }, drops);
+      await convert();
+      if (drops === 'once') {
+        const offeredAnew = await page.waitForFunction(() => window.offers.filter(Boolean).length >= 2, null, { timeout: 20000 })
+          .then(() => true, () => false);
+        const got = await download();
+        const expected = linux(['852'], large);
+        check(`${label}: the result is made again, offered anew, the Linux program's bytes`,
+              offeredAnew && sameBytes(got.bytes, expected), () => `offered anew: ${offeredAnew}; ${difference(got.bytes, expected)}`);
+      } else {
+        await page.waitForFunction(() => document.getElementById('error').textContent, null, { timeout: 20000 }).catch(() => {});
+        const shown = await page.evaluate(() => ({ error: document.getElementById('error').textContent,
+          href: document.getElementById('download').getAttribute('href'), result: document.getElementById('result').hidden }));
+        check(`${label}: nothing is offered, and the result is said to be more than the browser can hold`,
+              /^The result is more than this browser can hold/.test(shown.error) && shown.href === null && shown.result,
+              () => JSON.stringify(shown));
+      }
+      await page.evaluate(() => {
+        window.Worker = window.RealWorker;
+        const { state } = window.varuroruPage;
+        for (const worker of state.spareWorkers) worker.terminate();
+        state.spareWorkers = [];
+      });
+    }
+  });
+
   // ---- Several files at once ----
 
   const batchRows = () => page.$$eval('#batch tr', (rows) => rows.map((row) => ({
