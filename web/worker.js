@@ -45,7 +45,8 @@ const headBytes = 4096;
 const pieceSize = 8 << 20;
 // The pieces not yet known to be held that a conversion goes on beside:
 // waiting for each at once would make the worker wait for the browser.
-const piecesOpen = 2;
+// (Two measure no faster than one, and take more memory.)
+const piecesOpen = 1;
 
 // Compiling begins as the worker starts; a failure is told by the job.
 const ready = varuroru.ready();
@@ -57,8 +58,9 @@ const unreadable = () => new Unreadable('the file could not be read whole');
 
 // The file is read in turn into two buffers of this size, kept from item
 // to item, the one converting while the other is read into: a browser
-// takes longer to give fresh memory than to convert it.
-const readSize = 4 << 20;
+// takes longer to give fresh memory than to convert it. A MiB stays in
+// the processor's caches while it converts (2 and 4 MiB measure slower).
+const readSize = 1 << 20;
 const readBuffers = [new ArrayBuffer(readSize), new ArrayBuffer(readSize)];
 
 // The stream being read, held while it is. Chromium collects a stream that

@@ -109,7 +109,7 @@ const russian866 = writeInput('PRIVET.866', linux(['866'], writeInput('privet-so
   'Съешь же ещё этих мягких французских булок, да выпей чаю.\nУважаемый Иван Петрович, посылаю Вам счёт.\n')));
 const empty = writeInput('empty.txt', '');
 // Large enough for many steps of the progress bar: the worker reports
-// each slice it reads, as large as the module's input buffer (4 MB).
+// each piece it reads (1 MiB).
 const largeSize = 64 * 1000 * 1000;
 const largeLine = Buffer.from('Nejlepší čeština na světě: 120 € za kus, šťastný kůň \\ úpěl.\n');
 const large = writeInput('large.txt', Buffer.concat(Array(Math.ceil(largeSize / largeLine.length)).fill(largeLine)));
