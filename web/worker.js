@@ -41,8 +41,8 @@ const headBytes = 4096;
 // The result is handed on in Blobs of this size: each Blob costs the
 // browser the same whatever its size, and more than its bytes below a few
 // MB; and each is held in the worker's memory until the browser has taken
-// it (larger pieces measure no faster, and take more of it).
-const pieceSize = 8 << 20;
+// it (8 and 16 MB measure no faster, and take more of it).
+const pieceSize = 4 << 20;
 // The pieces not yet known to be held that a conversion goes on beside:
 // waiting for each at once would make the worker wait for the browser.
 // (Two measure no faster than one, and take more memory.)

@@ -891,7 +891,7 @@ try {
           const made = new WeakMap();
           self.Blob = class extends KeptBlob {
             constructor(parts, options) {
-              const piece = parts.length === 1 && parts[0].byteLength === (8 << 20);
+              const piece = parts.length === 1 && parts[0] instanceof Uint8Array && parts[0].byteLength >= (1 << 20);
               const count = piece ? (made.get(parts[0]) || 0) + 1 : 0;
               if (piece) made.set(parts[0], count);
               super(piece && always ? [] : parts, options);
