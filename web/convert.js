@@ -338,14 +338,13 @@ self.varuroruPage.convert = (function (page) {
   function held(current, parts, heldParts) {
     for (const worker of current.workers) worker.terminate();
     if (shownRun !== current) return;
-    const name = $('download').download;
     if (heldParts.some((part) => part.tooLarge)) {
       clearResult();
       tooLarge();
     } else if (heldParts.some((part) => part.result)) {
-      const blob = new Blob(parts.map((part, index) => heldParts[index].result || part.result), { type: parts[0].result.type });
+      const remade = joined(parts.map((part, index) => ({ ...part, result: heldParts[index].result || part.result })));
       URL.revokeObjectURL(resultUrl);
-      offer(blob, name);
+      offer(remade.result, current.items[0].name);
     }
   }
 

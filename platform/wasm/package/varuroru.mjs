@@ -417,10 +417,8 @@ function pendingOf(pieces) {
 // in the three bytes before it that reaches it (found within a few bytes
 // of the end in any text).
 function forwardCut(pending) {
-  const reaches = (from, to) => from >= 0 && followers[pending.at(from)] >= to - from;
-  const crossed = (place) => reaches(place - 1, place) || reaches(place - 2, place) || reaches(place - 3, place);
   let start = pending.size;
-  while (start > 0 && crossed(start)) --start;
+  while (start > 0 && crossed(pending, start)) --start;
   let at = start;
   while (at < pending.size) {
     const next = at + 1 + Math.max(followers[pending.at(at)], 0);
@@ -428,6 +426,13 @@ function forwardCut(pending) {
     at = next;
   }
   return pending.size;
+}
+
+// Whether a lead among the three bytes before place (those of them that
+// pending holds) reaches it.
+function crossed(pending, place) {
+  const reaches = (from) => from >= 0 && followers[pending.at(from)] >= place - from;
+  return reaches(place - 1) || reaches(place - 2) || reaches(place - 3);
 }
 
 // Reverse: where an escape begins that the pending input's end may still
@@ -597,9 +602,8 @@ function pushed(reverse, encid, write, piecesOf) {
 export function splitForEncoding(bytes) {
   loaded();
   const pending = pendingOf([bytesOf(bytes, 'the bytes')]);
-  const reaches = (from, to) => followers[pending.at(from)] >= to - from;
-  for (let place = pending.size; place >= 3; --place)
-    if (!reaches(place - 1, place) && !reaches(place - 2, place) && !reaches(place - 3, place)) return place;
+  // Below 3, a byte before these bytes may reach the place.
+  for (let place = pending.size; place >= 3; --place) if (!crossed(pending, place)) return place;
   return -1;
 }
 
